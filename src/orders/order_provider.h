@@ -393,6 +393,14 @@ private:
         const PosPromotion &promotion, const PosPromotionCondition &condition, PromoWork &work) const;
     void unbindPromo(const PosPromotion &promotion, PromoWork &work) const;
     bool unbindPromoItem(const PosOrderItem &line, PromoWork &work) const;
+    // Whole deals of one line are bound at once: one line of their free
+    // units and the lines of the units bought, linked to it. This cuts one
+    // deal's units off them, the units of `line` first, and links the rest
+    // to the rest of the free units, so that each stays a deal of its own.
+    // Paid lines are never cut and stay with the other deals. Nothing when
+    // the deal of `line` is one deal, its units do not divide into whole
+    // deals or too few of them are unpaid to make one.
+    void cutOneDeal(const PosOrderItem &line, PromoWork &work) const;
     bool refitPromo(const PosPromotion &promotion, qint64 units, PromoWork &work) const;
     void unbindSurplus(const PosPromotion &promotion, const PosPromotionCondition &condition, qint64 surplus,
         PromoWork &work) const;
@@ -411,7 +419,10 @@ private:
     void promoWritten(bool renew);
     // The same operations for a caller that holds the engine's mutex.
     QCoro::Task<bool> removePromocodeHeld(PosPromotion promotion);
-    QCoro::Task<bool> removePromocodeItemHeld(PosOrderItem line);
+    // With `oneDeal`, a line of a deal laid out for several deals at once
+    // gives back the units of one deal only (cutOneDeal), as a line of one
+    // deal does.
+    QCoro::Task<bool> removePromocodeItemHeld(PosOrderItem line, bool oneDeal = false);
 
 public:
     // --- kitchen dispatch and print marks ----------------------------------------

@@ -56,15 +56,6 @@ qint64 rewardUnitsIn(const PosPromotion &p, const PromoStats &stats)
     return units;
 }
 
-qint64 combineFit(const PosPromotion &p, qint64 fit, qint64 count)
-{
-    if (isKind(p, PromotionCustomerReceive::buyXGetYFree))
-        return fit + count;
-    if (fit == 0)
-        return count;
-    return p.conditionType == PromotionConditionType::and_ ? std::min(fit, count) : std::max(fit, count);
-}
-
 } // namespace
 
 // --- loading -----------------------------------------------------------------------
@@ -284,7 +275,6 @@ int OrderProvider::recheckPromo(PosPromotion &p, qint64 &units) const
     const PromoStats &freeUnpaid = _promoStats.of(_items, false, true);
     const bool buyX = isKind(p, PromotionCustomerReceive::buyXGetYFree);
     const qint64 extra = dealUnits(p);
-    qint64 fit = 0;
     bool all = true;
     bool any = false;
     bool needsRefit = false;
@@ -300,7 +290,6 @@ int OrderProvider::recheckPromo(PosPromotion &p, qint64 &units) const
             const qint64 n = stat->qty / (c.howMuch + extra);
             c.qtyFits = n * (buyX ? p.numberOfProducts : c.howMuch);
             c.qtyToApply = c.qtyFits - c.qtyApplied;
-            fit = combineFit(p, fit, n);
         } else if (holds) {
             const PromotionCatStat *freeStat = statOf(freeUnpaid, c.menuId);
             if (buyX) {
@@ -309,11 +298,9 @@ int OrderProvider::recheckPromo(PosPromotion &p, qint64 &units) const
                 // No deal size, no deal: nothing may be bound.
                 c.qtyToApply = p.numberOfProducts > 0 ? free / p.numberOfProducts * p.numberOfProducts : 0;
                 c.qtyFits = stat->getFit(c.howMuch, amount);
-                fit += 1;
             } else {
                 c.qtyToApply = freeStat ? freeStat->qty : 0;
                 c.qtyFits = stat->qty;
-                fit = 1;
             }
         }
         needsRefit = needsRefit || (!holds && c.qtyApplied > 0) || (holds && c.qtyToApply > 0)
@@ -327,7 +314,7 @@ int OrderProvider::recheckPromo(PosPromotion &p, qint64 &units) const
         if (rewardUnitsIn(p, full) == 0)
             return remove;
         const qint64 e = rewardUnitsIn(p, freeUnpaid);
-        const qint64 d = p.numberOfProducts * fit - carriedUnits(_items, p.id);
+        const qint64 d = p.numberOfProducts * conditionsFit(p, full) - carriedUnits(_items, p.id);
         units = d > 0 && e > 0 ? std::min(e, d) : d;
         return (d > 0 && e > 0) || d < 0 ? refit : keep;
     }

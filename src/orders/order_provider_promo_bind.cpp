@@ -300,6 +300,12 @@ void OrderProvider::bindDiscounts(const PosPromotion &p, PromoWork &work, bool r
     const qint64 own = refit ? p.id : 0;
     const PromoStats stats = promoStat(work.lines, false, false, own);
     const PromoStats unpaid = promoStat(work.lines, false, true, own);
+    // The deals an "and" promotion fits: as judged when it was applied, or,
+    // for a re-fit, on the lines as they are now. The count kept from the
+    // last judgement dates from when the units were free and is not
+    // written once they are bound: a unit taken off would keep its discount,
+    // and a promotion read again would bind nothing.
+    const qint64 fit = refit ? conditionsFit(p, promoStat(work.lines, true)) : p.fitCount;
     QHash<QString, qint64> taken;
     for (const PosPromotionCondition &c : p.conditions) {
         const QString &key = c.menuId;
@@ -321,7 +327,7 @@ void OrderProvider::bindDiscounts(const PosPromotion &p, PromoWork &work, bool r
             qint64 limit = 0;
             if (c.type == 0) {
                 const qint64 times
-                    = p.conditionType == PromotionConditionType::and_ ? p.fitCount : stat->qty / c.howMuch;
+                    = p.conditionType == PromotionConditionType::and_ ? fit : stat->qty / c.howMuch;
                 limit = p.onePerOrder ? c.howMuch : c.howMuch * times;
             } else {
                 const PromotionCatStat *free = statOf(unpaid, key);

@@ -36,6 +36,44 @@ void dropLinks(PosOrderItem &line, qint64 promoId, OrderBatch &batch)
     relatedUpdate(batch, line);
 }
 
+// The promotions a line takes part in: the one it carries, else those its
+// links name, in order of first appearance.
+QList<qint64> promotionsOf(const PosOrderItem &line)
+{
+    QList<qint64> ids;
+    if (line.promoId >= 1) {
+        ids.append(line.promoId);
+        return ids;
+    }
+    for (const PosPromoRelated &link : line.promoRelated) {
+        if (!ids.contains(link.promoId))
+            ids.append(link.promoId);
+    }
+    return ids;
+}
+
+// The links of the line's deal of that promotion: a linked line's own, or
+// for a rewarded line those of the first line linked to it.
+QList<PosPromoRelated> dealLinks(const PosOrderItem &given, qint64 promoId, const QList<PosOrderItem> &lines)
+{
+    QList<PosPromoRelated> deal;
+    const auto toThis = [promoId](const PosPromoRelated &link) { return link.promoId == promoId; };
+    if (given.promoId < 1) {
+        std::copy_if(
+            given.promoRelated.cbegin(), given.promoRelated.cend(), std::back_inserter(deal), toThis);
+        return deal;
+    }
+    for (const PosOrderItem &l : lines) {
+        const bool linked = std::any_of(l.promoRelated.cbegin(), l.promoRelated.cend(),
+            [&](const PosPromoRelated &link) { return link.promoId == promoId && pointsAt(link, given); });
+        if (linked) {
+            std::copy_if(l.promoRelated.cbegin(), l.promoRelated.cend(), std::back_inserter(deal), toThis);
+            break;
+        }
+    }
+    return deal;
+}
+
 } // namespace
 
 // A line without its promotion: full price, client discount and taxes again.
@@ -194,11 +232,18 @@ QCoro::Task<bool> OrderProvider::removePromocodeItem(PosOrderItem line, bool sil
     co_return true;
 }
 
-QCoro::Task<bool> OrderProvider::removePromocodeItemHeld(PosOrderItem line)
+QCoro::Task<bool> OrderProvider::removePromocodeItemHeld(PosOrderItem line, bool oneDeal)
 {
     if (!_order)
         co_return false;
     PromoWork work = promoWork();
+    if (oneDeal) {
+        cutOneDeal(line, work);
+        // The line as the cut left it: fewer units, links to its own deal.
+        const qsizetype at = findByKey(work.lines, line.getItemId());
+        if (at >= 0)
+            line = work.lines.at(at);
+    }
     if (!unbindPromoItem(line, work))
         co_return false;
     auto storing = storePromoWork(work);
@@ -208,38 +253,13 @@ QCoro::Task<bool> OrderProvider::removePromocodeItemHeld(PosOrderItem line)
 
 bool OrderProvider::unbindPromoItem(const PosOrderItem &given, PromoWork &work) const
 {
-    QList<qint64> ids;
-    if (given.promoId >= 1) {
-        ids.append(given.promoId);
-    } else {
-        for (const PosPromoRelated &link : given.promoRelated) {
-            if (!ids.contains(link.promoId))
-                ids.append(link.promoId);
-        }
-    }
+    const QList<qint64> ids = promotionsOf(given);
     if (ids.isEmpty())
         return false;
     QList<PosOrderItem> &lines = work.lines;
     const ItemId givenKey = given.getItemId();
     for (qint64 promoId : std::as_const(ids)) {
-        QList<PosPromoRelated> deal;
-        const auto toThis = [promoId](const PosPromoRelated &link) { return link.promoId == promoId; };
-        if (given.promoId < 1) {
-            std::copy_if(
-                given.promoRelated.cbegin(), given.promoRelated.cend(), std::back_inserter(deal), toThis);
-        } else {
-            for (const PosOrderItem &l : std::as_const(lines)) {
-                const bool linked = std::any_of(
-                    l.promoRelated.cbegin(), l.promoRelated.cend(), [&](const PosPromoRelated &link) {
-                        return link.promoId == promoId && pointsAt(link, given);
-                    });
-                if (linked) {
-                    std::copy_if(
-                        l.promoRelated.cbegin(), l.promoRelated.cend(), std::back_inserter(deal), toThis);
-                    break;
-                }
-            }
-        }
+        const QList<PosPromoRelated> deal = dealLinks(given, promoId, lines);
         QSet<qint64> rewardedIds;
         QSet<QString> rewardedLocal;
         for (const PosPromoRelated &link : std::as_const(deal)) {
@@ -277,6 +297,126 @@ bool OrderProvider::unbindPromoItem(const PosOrderItem &given, PromoWork &work) 
             work.order.promoId.removeAll(promoId);
     }
     return true;
+}
+
+void OrderProvider::cutOneDeal(const PosOrderItem &given, PromoWork &work) const
+{
+    if (given.isFragment)
+        return;
+    QList<PosOrderItem> &lines = work.lines;
+    const ItemId givenKey = given.getItemId();
+    for (qint64 promoId : promotionsOf(given)) {
+        const PosPromotion *p = findPromo(promoId);
+        const qsizetype at = findByKey(lines, givenKey);
+        if (!p || !isKind(*p, PromotionCustomerReceive::buyXGetYFree) || p->numberOfProducts < 1 || at < 0)
+            continue;
+        const QList<PosPromoRelated> deal = dealLinks(lines.at(at), promoId, lines);
+        if (deal.isEmpty())
+            continue;
+        const auto inDeal = [&deal](const PosPromoRelated &link) {
+            return std::find(deal.cbegin(), deal.cend(), link) != deal.cend();
+        };
+        // The deal's products, each by its first line: the rewarded ones and
+        // those linked to them, the given line's first and paid ones last.
+        QList<ItemId> rewarded;
+        QList<ItemId> linked;
+        qsizetype paidRewarded = 0;
+        qsizetype paidLinked = 0;
+        qint64 free = 0;
+        qint64 bought = 0;
+        qint64 openFree = 0;
+        qint64 openBought = 0;
+        for (const PosOrderItem &l : std::as_const(lines)) {
+            if (l.isFragment || l.quantity <= 0)
+                continue;
+            const bool isRewarded = l.promoId == promoId
+                && std::any_of(deal.cbegin(), deal.cend(),
+                    [&l](const PosPromoRelated &link) { return pointsAt(link, l); });
+            const bool isLinked
+                = !isRewarded && std::any_of(l.promoRelated.cbegin(), l.promoRelated.cend(), inDeal);
+            if (!isRewarded && !isLinked)
+                continue;
+            QList<ItemId> &side = isRewarded ? rewarded : linked;
+            qsizetype &paidCount = isRewarded ? paidRewarded : paidLinked;
+            if (isPaid(l))
+                ++paidCount;
+            if (l.getItemId() == givenKey)
+                side.prepend(l.getItemId());
+            else
+                side.insert(isPaid(l) ? side.size() : side.size() - paidCount, l.getItemId());
+            (isRewarded ? free : bought) += l.quantity;
+            if (!isPaid(l))
+                (isRewarded ? openFree : openBought) += l.quantity;
+        }
+        // One deal, units that do not divide into whole deals, or too few
+        // unpaid units for one deal (what a guest paid keeps its deal): the
+        // deal is taken back as it is.
+        const qint64 deals = free / p->numberOfProducts;
+        if (deals < 2 || free % p->numberOfProducts != 0 || bought % deals != 0
+            || openFree < p->numberOfProducts || openBought < bought / deals)
+            continue;
+
+        // One deal's units are cut off the front of each side; the rest,
+        // split off where a line holds more, keeps the other deals.
+        const auto cut
+            = [&](const QList<ItemId> &keys, qint64 units, QList<ItemId> &one, QList<ItemId> &rest) {
+                  for (const ItemId &key : keys) {
+                      const qsizetype i = findByKey(lines, key);
+                      if (i < 0)
+                          continue;
+                      // A paid line is never cut: it stays with the other deals.
+                      if (units <= 0 || isPaid(lines.at(i))) {
+                          rest.append(key);
+                          continue;
+                      }
+                      one.append(key);
+                      const qint64 q = lines.at(i).quantity;
+                      if (q > units) {
+                          splitUpItem(i, units, lines, work.members, work.options, work.batch,
+                              findPromo(lines.at(i).promoId), true);
+                          rest.append(lines.at(i + 1).getItemId());
+                      }
+                      units -= std::min(q, units);
+                  }
+              };
+        QList<ItemId> oneRewarded;
+        QList<ItemId> restRewarded;
+        QList<ItemId> oneLinked;
+        QList<ItemId> restLinked;
+        cut(rewarded, p->numberOfProducts, oneRewarded, restRewarded);
+        cut(linked, bought / deals, oneLinked, restLinked);
+
+        // Each side's linked lines point at that side's rewarded lines, every
+        // line of a rewarded product as applying the deal links them.
+        const auto forMembers = [&](const QList<ItemId> &keys, const auto &act) {
+            for (const ItemId &key : keys) {
+                const qsizetype i = findByKey(lines, key);
+                if (i < 0)
+                    continue;
+                for (const PosOrderItem &member : itemMembers(lines.at(i), work.members)) {
+                    const qsizetype mi = findByKey(lines, member.getItemId());
+                    if (mi >= 0)
+                        act(lines[mi]);
+                }
+            }
+        };
+        const auto linksOf = [&](const QList<ItemId> &keys) {
+            QList<PosPromoRelated> links;
+            forMembers(keys, [&](const PosOrderItem &m) {
+                links.append(PosPromoRelated {{}, promoId, m.id, m.localId});
+            });
+            return links;
+        };
+        const auto relink = [&](const QList<ItemId> &keys, const QList<PosPromoRelated> &links) {
+            forMembers(keys, [&](PosOrderItem &m) {
+                m.promoRelated.removeIf(inDeal);
+                m.promoRelated.append(links);
+                relatedUpdate(work.batch, m);
+            });
+        };
+        relink(oneLinked, linksOf(oneRewarded));
+        relink(restLinked, linksOf(restRewarded));
+    }
 }
 
 // --- re-fitting -------------------------------------------------------------------------

@@ -75,10 +75,11 @@ QCoro::Task<qint64> OrderProvider::clcMinus(PosOrderItem line)
         const PosPromotion *promotion = findPromo(k.promoId);
         // The promotion goes before any unit does: the last unit of a
         // promotion line, any unit of a line that triggered promotions, and
-        // any unit of a buy-X-get-Y-free line.
+        // any unit of a buy-X-get-Y-free line. A unit is one deal's: a line
+        // that holds several deals gives back one of them.
         if ((k.quantity - 1 == 0 && k.promoId > 0) || !k.promoRelated.isEmpty()
             || (promotion && promotion->customerReceive == PromotionCustomerReceive::buyXGetYFree)) {
-            auto removing = removePromocodeItemHeld(k);
+            auto removing = removePromocodeItemHeld(k, true);
             co_await std::move(removing);
             index = indexOf(k);
             if (index < 0)

@@ -123,4 +123,31 @@ bool conditionHolds(const PosPromotion &promotion, const PosPromotionCondition &
     return false;
 }
 
+qint64 combineFit(const PosPromotion &promotion, qint64 fit, qint64 count)
+{
+    if (promotion.customerReceive == PromotionCustomerReceive::buyXGetYFree)
+        return fit + count;
+    if (fit == 0)
+        return count;
+    return promotion.conditionType == PromotionConditionType::and_ ? std::min(fit, count)
+                                                                   : std::max(fit, count);
+}
+
+qint64 conditionsFit(const PosPromotion &promotion, const PromoStats &stats)
+{
+    const bool buyX = promotion.customerReceive == PromotionCustomerReceive::buyXGetYFree;
+    const qint64 extra = dealUnits(promotion);
+    qint64 fit = 0;
+    for (const PosPromotionCondition &condition : promotion.conditions) {
+        const PromotionCatStat *stat = statOf(stats, condition.menuId);
+        if (!conditionHolds(promotion, condition, stat, extra))
+            continue;
+        if (condition.type == 0)
+            fit = combineFit(promotion, fit, stat->qty / (condition.howMuch + extra));
+        else
+            fit = buyX ? fit + 1 : 1;
+    }
+    return fit;
+}
+
 } // namespace quelby::promotions

@@ -52,6 +52,18 @@ qint64 dealUnits(const PosPromotion &promotion);
 bool conditionHolds(const PosPromotion &promotion, const PosPromotionCondition &condition,
     const PromotionCatStat *count, qint64 extraUnits);
 
+// The fit of one more holding condition added to the fit of those before
+// it: a buy-X-get-Y promotion sums its deals; any other takes the count
+// when it is the first, then the scarcer one under "and", the richer under
+// "or".
+qint64 combineFit(const PosPromotion &promotion, qint64 fit, qint64 count);
+
+// How many times the promotion's conditions hold on these counts, each
+// condition judged on its key's entry (the lines bound to the promotion
+// counted when the statistics include them). A condition met by units or
+// an amount over the whole order (type 1) counts as one deal.
+qint64 conditionsFit(const PosPromotion &promotion, const PromoStats &stats);
+
 // The sum of the line bonuses of lines bound to a promotion and of their
 // option lines, rounded to cents.
 template <class OptionsOf> double bonusSum(const QList<PosOrderItem> &lines, OptionsOf optionsOf)

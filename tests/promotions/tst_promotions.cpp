@@ -153,7 +153,9 @@ class TestPromotions : public QObject
         drainLoads(8);
     }
 
-    void verifyStored()
+    // The engine's memory (the test's own, or another till's) equals what
+    // the database holds.
+    void verifyStored(const OrderProvider *till = nullptr)
     {
         settleEngine();
         // The reading engine must only read: without promotions of its own
@@ -163,7 +165,7 @@ class TestPromotions : public QObject
         fresh.setSession(_t->session);
         runTask(fresh.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
         runTask(DB::rawUpdate(u"UPDATE pos_promotion SET restaurant_id = ?"_s, {OrderTerminal::kRestaurant}));
-        const QStringList memory = stateOf(engine());
+        const QStringList memory = stateOf(till ? *till : engine());
         const QStringList stored = stateOf(fresh);
         if (memory != stored)
             qWarning(
@@ -646,7 +648,7 @@ private slots:
             << units << Lines {line(u"A"_s, 10, 3), line(u"A"_s, 10, 3), line(u"A"_s, 10, 2)} << QString()
             << -1 << u"1+ 2~ 1+ 2~ 2"_s;
         QTest::newRow("a deal, then a unit taken off")
-            << amount << Lines {line(u"A"_s, 10, 9)} << QString() << 1 << u"2 5 1"_s;
+            << amount << Lines {line(u"A"_s, 10, 9)} << QString() << 1 << u"1~ 1+ 2~ 3~ 1+"_s;
         QTest::newRow("a line of another till between, known by its server id")
             << amount << Lines {line(u"A"_s, 10, 2), line(u"A"_s, 10, 3), line(u"A"_s, 10, 4)}
             << u"UPDATE pos_order_item SET id = 991, local_id = '' WHERE order_id = ? AND quantity = 3"_s
@@ -993,6 +995,213 @@ private slots:
         QVERIFY(runTask(engine().applyPromocode(loaded(5))));
         QCOMPARE(engine().total(), total);
         QCOMPARE(freeUnits(), given);
+        verifyStored();
+    }
+
+    // A unit taken off an applied promotion takes back what that unit stood
+    // for and no more: one deal of a buy-X-get-Y line however many deals the
+    // line holds, the discount of the units no condition covers any longer.
+    // The promotion stays listed, and the figures hold when the order is read
+    // again and at the sync round after the staff left it, neither of which
+    // writes to it; the same when the unit is taken off on another till.
+    void aUnitTakenOffADeal_data()
+    {
+        QTest::addColumn<PosPromotion>("promotion");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QList<qint64>>("quantities");
+        QTest::addColumn<QString>("tapped"); // "free", "bought" or "outside" (a unit no deal holds)
+        QTest::addColumn<bool>("otherTill");
+        QTest::addColumn<qint64>("discount"); // cents, once the unit is off
+        QTest::addColumn<qint64>("total"); // cents
+        QTest::addColumn<double>("option"); // a lemon on each unit at this price; 0 none
+
+        // 10 % or 0.50 off each unit when 2 are bought, at 3.33.
+        const PosPromotion rate
+            = promotion(7, Kind::discountRateForPromotionalProducts, {condition(u"A"_s, 2)});
+        PosPromotion fixed
+            = promotion(7, Kind::fixedDiscountForEachPromotionalProduct, {condition(u"A"_s, 2)});
+        fixed.fixedDiscount = 0.5;
+        // Buy 2, get 1 free; spend 25, get 1 free: at 10.00 a deal is 3 or 4 units.
+        const PosPromotion buyX = promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)});
+        const PosPromotion spend = promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 0, 0, 25)});
+        const auto automatic = [](PosPromotion p) {
+            p.automaticallyApply = true;
+            return p;
+        };
+        using Q = QList<qint64>;
+        const auto row
+            = [](const char *name, const PosPromotion &p, double price, const Q &quantities,
+                  const QString &tapped, bool otherTill, qint64 discount, qint64 total, double option = 0) {
+                  QTest::newRow(name)
+                      << p << price << quantities << tapped << otherTill << discount << total << option;
+              };
+        // 3 units left: 2 keep their discount.
+        row("rate, one line of 4", rate, 3.33, Q {4}, u"free"_s, false, 66, 933);
+        row("rate, lines of 2 and 2", rate, 3.33, Q {2, 2}, u"free"_s, false, 66, 933);
+        row("rate, the unit outside", rate, 3.33, Q {5}, u"outside"_s, false, 132, 1200);
+        row("rate, automatic", automatic(rate), 3.33, Q {4}, u"free"_s, false, 66, 933);
+        row("rate, on another till", rate, 3.33, Q {4}, u"free"_s, true, 66, 933);
+        row("fixed, one line of 4", fixed, 3.33, Q {4}, u"free"_s, false, 100, 899);
+        row("fixed, lines of 3 and 1", fixed, 3.33, Q {3, 1}, u"free"_s, false, 100, 899);
+        // 5 units left: one deal of 3, 2 units at full price.
+        row("buy 2 get 1, one line, a free unit", buyX, 10, Q {6}, u"free"_s, false, 1000, 4000);
+        row("buy 2 get 1, one line, a bought unit", buyX, 10, Q {6}, u"bought"_s, false, 1000, 4000);
+        row("buy 2 get 1, a deal a line, a free unit", buyX, 10, Q {3, 3}, u"free"_s, false, 1000, 4000);
+        row("buy 2 get 1, a deal a line, a bought unit", buyX, 10, Q {3, 3}, u"bought"_s, false, 1000, 4000);
+        row("buy 2 get 1, automatic", automatic(buyX), 10, Q {6}, u"free"_s, false, 1000, 4000);
+        // A free unit is free with its lemon.
+        row("buy 2 get 1, with options, a free unit", buyX, 10, Q {6}, u"free"_s, false, 1050, 4200, 0.5);
+        row("buy 2 get 1, with options, a bought unit", buyX, 10, Q {6}, u"bought"_s, false, 1050, 4200, 0.5);
+        // 1,199 units left: 399 deals.
+        row("buy 2 get 1, one line of 1,200", buyX, 10, Q {1'200}, u"free"_s, false, 399'000, 800'000);
+        row("buy 2 get 1, on another till", buyX, 10, Q {6}, u"bought"_s, true, 1000, 4000);
+        // 7 units left: one deal of 4, 3 units at full price.
+        row("spend 25, one line, a free unit", spend, 10, Q {8}, u"free"_s, false, 1000, 6000);
+        row("spend 25, one line, a bought unit", spend, 10, Q {8}, u"bought"_s, false, 1000, 6000);
+        row("spend 25, a deal a line, a free unit", spend, 10, Q {4, 4}, u"free"_s, false, 1000, 6000);
+        row("spend 25, a deal a line, a bought unit", spend, 10, Q {4, 4}, u"bought"_s, false, 1000, 6000);
+        row("spend 25, automatic", automatic(spend), 10, Q {8}, u"bought"_s, false, 1000, 6000);
+        row("spend 25, on another till", spend, 10, Q {8}, u"free"_s, true, 1000, 6000);
+    }
+
+    void aUnitTakenOffADeal()
+    {
+        QFETCH(PosPromotion, promotion);
+        QFETCH(double, price);
+        QFETCH(QList<qint64>, quantities);
+        QFETCH(QString, tapped);
+        QFETCH(bool, otherTill);
+        QFETCH(qint64, discount);
+        QFETCH(qint64, total);
+        QFETCH(double, option);
+        Lines lines;
+        for (qint64 q : quantities) {
+            lines.append(line(u"A"_s, price, q));
+            if (option <= 0)
+                continue;
+            lines.last().localId = newTimeUuid();
+            PosOrderItem lemon = line(u"L"_s, option, q);
+            lemon.menuParentId = u"extras"_s;
+            lemon.localParentId = lines.last().localId;
+            lines.append(lemon);
+        }
+        open({promotion}, lines);
+        if (!promotion.automaticallyApply)
+            QVERIFY(runTask(engine().applyPromocode(loaded(promotion.id))));
+        settleEngine();
+        QCOMPARE(engine().order()->promoId, QList<qint64> {promotion.id});
+        const auto unitOf = [&](const OrderProvider &e) {
+            for (const PosOrderItem &l : e.items()) {
+                const bool free = l.promoId == promotion.id;
+                const bool bought = !free && !l.promoRelated.isEmpty();
+                if ((tapped == u"free"_s && free) || (tapped == u"bought"_s && bought)
+                    || (tapped == u"outside"_s && !free && !bought))
+                    return l;
+            }
+            qFatal("no unit to tap");
+        };
+        const auto cents = [](double amount) { return qRound64(amount * 100); };
+        // The figures a till shows, and its memory equal to the stored rows.
+        const auto verifyFigures = [&](const OrderProvider &till, const char *when) {
+            const QString at = QString::fromLatin1(when) + u": "_s + shape(till);
+            QVERIFY2(cents(till.discountsPromo()) == discount && cents(till.total()) == total,
+                qPrintable(at + u" discount %1 total %2"_s.arg(till.discountsPromo()).arg(till.total())));
+            QVERIFY2(till.order()->promoId == QList<qint64> {promotion.id}, qPrintable(at));
+            verifyStored(&till);
+        };
+        qint64 round = 1;
+        const auto syncRound = [&] {
+            engine().setLastSync(syncMark(++round, PosSync::kOrders));
+            QTRY_VERIFY(!engine().loading());
+            settleEngine();
+        };
+
+        if (otherTill) {
+            OrderProvider other(_t->clock);
+            other.setSession(_t->session);
+            runTask(other.getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+            settleEngine();
+            runTask(other.clcMinus(unitOf(other)));
+            settleEngine();
+            verifyFigures(other, "the unit off on the other till");
+            if (QTest::currentTestFailed())
+                return;
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 5 WHERE id = ?"_s, {_orderId}));
+            syncRound();
+            QCOMPARE(storedSyncDate(), 5);
+        } else {
+            runTask(engine().clcMinus(unitOf(engine())));
+            settleEngine();
+        }
+        verifyFigures(engine(), "the unit off");
+        if (QTest::currentTestFailed())
+            return;
+
+        // Uploaded since: neither reading the order again nor a sync round
+        // after the staff left it writes to it.
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 5 WHERE id = ?"_s, {_orderId}));
+        runTask(engine().getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        settleEngine();
+        verifyFigures(engine(), "read again");
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(storedSyncDate(), 5);
+        const QStringList held = stateOf(engine());
+        runTask(engine().clearOrderLock());
+        QVERIFY(engine().orderLeft());
+        syncRound();
+        verifyFigures(engine(), "a sync round");
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(storedSyncDate(), 5);
+        QCOMPARE(stateOf(engine()), held);
+    }
+
+    // Two deals of buy 2 get 1 on one line, and a guest paid two of the
+    // units bought: a unit taken off the rest gives back one deal, and the
+    // paid units keep theirs.
+    void aUnitTakenOffADealPartlyPaid_data()
+    {
+        QTest::addColumn<int>("tapped"); // the line the unit is taken off
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a free unit") << 0 << u"1+ 2~ 2"_s;
+        QTest::newRow("an unpaid bought unit") << 2 << u"1 1+ 2~ 1"_s;
+    }
+
+    void aUnitTakenOffADealPartlyPaid()
+    {
+        QFETCH(int, tapped);
+        QFETCH(QString, expected);
+        PosOrderItem free = line(u"A"_s, 10, 2);
+        free.localId = newTimeUuid();
+        free.promoId = 5;
+        free.discountPromo = 20;
+        free.calculateTax();
+        PosOrderItem paid = line(u"A"_s, 10, 2);
+        paid.localId = newTimeUuid();
+        paid.status = OrderItemStatus::paid;
+        paid.promoRelated = {PosPromoRelated {{}, 5, 0, free.localId}};
+        PosOrderItem open = paid;
+        open.localId = newTimeUuid();
+        open.status = free.status;
+        this->open({promotion(5, Kind::buyXGetYFree, {condition(u"A"_s, 2)})}, {free, paid, open}, 0,
+            u"UPDATE pos_order SET promo_id = '5' WHERE id = ?"_s);
+        settleEngine();
+        QCOMPARE(shape(engine()), u"2+ 2~ 2~"_s);
+        QCOMPARE(engine().total(), 40.0);
+
+        runTask(engine().clcMinus(engine().items().at(tapped)));
+        settleEngine();
+        QCOMPARE(shape(engine()), expected);
+        QCOMPARE(engine().discountsPromo(), 10.0);
+        QCOMPARE(engine().total(), 40.0);
+        QCOMPARE(engine().order()->promoId, QList<qint64> {5});
+        const auto kept = std::find_if(engine().items().cbegin(), engine().items().cend(),
+            [&paid](const PosOrderItem &l) { return l.localId == paid.localId; });
+        QVERIFY(kept != engine().items().cend());
+        QCOMPARE(kept->status, OrderItemStatus::paid);
+        QCOMPARE(kept->quantity, 2);
+        QVERIFY(!kept->promoRelated.isEmpty());
         verifyStored();
     }
 
