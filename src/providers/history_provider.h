@@ -131,6 +131,9 @@ public:
     // given back; 0 when the order was not overpaid or the other paid
     // invoices still cover its total.
     double dueAfterRefund(const PosInvoice &invoice) const;
+    // The same for an order of that total with those invoices.
+    static double dueAfterRefund(
+        const PosOrder &order, double total, const QList<PosInvoice> &invoices, const QString &invoiceId);
     QCoro::Task<> sendReceipt(QString orderId, QString series);
     QCoro::Task<> extendReceipt(QString orderId, QString series);
 

@@ -651,19 +651,26 @@ private slots:
         // payment beyond the surplus.
         QTest::addColumn<double>("others");
         QTest::addColumn<bool>("reopens");
+        // A sync round's reload of the receipt is under way when the
+        // approved refund is recorded: the panel holds no receipt then.
+        QTest::addColumn<bool>("reloading");
         const QStringList approved {u"A"_s, u"S"_s};
         QTest::newRow("paid, the card payment alone")
-            << approved << true << OrderStatus::paid << 0.0 << false;
+            << approved << true << OrderStatus::paid << 0.0 << false << false;
         QTest::newRow("closed, the card payment alone")
-            << approved << true << OrderStatus::closedAuto << 0.0 << false;
+            << approved << true << OrderStatus::closedAuto << 0.0 << false << false;
         QTest::newRow("overpaid, more than the surplus")
-            << approved << true << OrderStatus::paid << 3.0 << true;
+            << approved << true << OrderStatus::paid << 3.0 << true << false;
+        QTest::newRow("overpaid, more than the surplus, while the receipt reloads")
+            << approved << true << OrderStatus::paid << 3.0 << true << true;
         QTest::newRow("closed, overpaid, more than the surplus")
-            << approved << true << OrderStatus::closedAuto << 3.0 << false;
+            << approved << true << OrderStatus::closedAuto << 3.0 << false << false;
         QTest::newRow("overpaid, within the surplus")
-            << approved << true << OrderStatus::paid << 9.0 << false;
+            << approved << true << OrderStatus::paid << 9.0 << false << false;
+        QTest::newRow("overpaid, within the surplus, while the receipt reloads")
+            << approved << true << OrderStatus::paid << 9.0 << false << true;
         QTest::newRow("declined") << QStringList {u"A"_s, u"F"_s} << false << OrderStatus::paid << 3.0
-                                  << false;
+                                  << false << false;
     }
 
     void terminalRefund()
@@ -673,6 +680,7 @@ private slots:
         QFETCH(OrderStatus, status);
         QFETCH(double, others);
         QFETCH(bool, reopens);
+        QFETCH(bool, reloading);
         signIn(false, true);
         standin::StandinServer &server = _f->hosts->balancer();
         const ApiResponse paid = paidOnTerminal();
@@ -728,6 +736,10 @@ private slots:
         dojo->setPollInterval(5);
         QTRY_COMPARE(dojo->status(), script.last());
         QTRY_COMPARE(dojo->state(), u"pay_finish"_s);
+        if (reloading) {
+            _history->setLastSync(syncMark(_f->clock.now().toMSecsSinceEpoch(), PosSync::kOrders));
+            QVERIFY(!_history->order());
+        }
         (dojo->rightButton()->isVisible() ? dojo->rightButton() : dojo->leftButton())->click();
         QTRY_VERIFY(!DialogGuard::blocking().isSet());
 
