@@ -74,6 +74,24 @@ struct LineSums
     }
 };
 
+// What the overpaid order asks again once the invoice is given back, from
+// the order, its lines and its paid invoices as stored now.
+double storedDueAfterRefund(DbConnection &c, const QString &orderId, const QString &invoiceId, double percent)
+{
+    const QList<Row> orders = c.query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}, .limit = 1});
+    if (orders.isEmpty())
+        return 0.0;
+    const PosOrder order = PosOrder::fromJsonDB(orders.first());
+    LineSums sums;
+    for (const Row &row : c.query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {orderId}}))
+        sums.add(PosOrderItem::fromJsonDB(row));
+    QList<PosInvoice> invoices;
+    for (const Row &row : c.query(u"pos_invoice"_s,
+             {.where = u"order_id = ? AND status = ?"_s, .whereArgs = {orderId, code(InvoiceStatus::paid)}}))
+        invoices.append(PosInvoice::fromJsonDB(row));
+    return HistoryProvider::dueAfterRefund(order, sums.total(order, percent), invoices, invoiceId);
+}
+
 } // namespace
 
 HistoryProvider::HistoryProvider(const Clock &clock, QObject *parent)
@@ -514,29 +532,13 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
     // of the panel (a sync round) may have emptied it, and another till may
     // have changed the order since it was read.
     auto writing = writeOrder(orderId, [orderId, invoiceId, stamp, percent](DbConnection &c) {
-        const QList<Row> orders
-            = c.query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}, .limit = 1});
-        const QList<Row> paid = c.query(u"pos_invoice"_s,
-            {.where = u"order_id = ? AND status = ?"_s, .whereArgs = {orderId, code(InvoiceStatus::paid)}});
-        QList<PosInvoice> invoices;
-        for (const Row &row : paid)
-            invoices.append(PosInvoice::fromJsonDB(row));
-        std::optional<PosOrder> order;
-        double total = 0;
-        if (!orders.isEmpty()) {
-            order = PosOrder::fromJsonDB(orders.first());
-            LineSums sums;
-            for (const Row &row : c.query(
-                     u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {orderId}}))
-                sums.add(PosOrderItem::fromJsonDB(row));
-            total = sums.total(*order, percent);
-        }
+        const bool reopen = storedDueAfterRefund(c, orderId, invoiceId, percent) > 0;
         // Exactly the refunded payment is cancelled, or nothing is written.
         if (c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
                 {code(InvoiceStatus::removed), stamp, invoiceId})
             != 1)
             throw HandledException(u"invoice_not_found"_s);
-        if (order && dueAfterRefund(*order, total, invoices, invoiceId) > 0) {
+        if (reopen) {
             c.rawUpdate(
                 u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ? AND status = ?"_s,
                 {code(OrderStatus::isNew), stamp, orderId, code(OrderStatus::paid)});
@@ -549,11 +551,24 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
     co_return InvoiceStatus::removed;
 }
 
-double HistoryProvider::dueAfterRefund(const PosInvoice &invoice) const
+QCoro::Task<double> HistoryProvider::dueAfterRefund(PosInvoice invoice)
 {
-    if (!_here.receipt.order)
-        return 0.0;
-    return dueAfterRefund(*_here.receipt.order, _here.receipt.total, _here.receipt.invoices, invoice.id);
+    const QString restaurant = restaurantId();
+    const double percent = RestaurantProvider::serviceCharge();
+    const QString orderId = invoice.orderId;
+    const QString invoiceId = invoice.id;
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto reading = db.transaction([orderId, invoiceId, restaurant, percent](DbConnection &c) {
+        // Only an order of the signed-in restaurant is asked about.
+        if (restaurant.isEmpty()
+            || c.query(u"pos_order"_s,
+                    {.where = u"id = ? AND restaurant_id = ?"_s, .whereArgs = {orderId, restaurant}, .limit = 1})
+                   .isEmpty())
+            return 0.0;
+        return storedDueAfterRefund(c, orderId, invoiceId, percent);
+    });
+    co_return co_await std::move(reading);
 }
 
 double HistoryProvider::dueAfterRefund(
