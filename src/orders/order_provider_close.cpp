@@ -291,11 +291,11 @@ QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)
     auto opening = DB::getDb();
     DbHandle db = co_await std::move(opening);
     auto writing = db.transaction([orderId, updated](DbConnection &c) -> QString {
-        const QList<Row> paid
-            = c.rawQuery({orderId, enumCode(OrderItemStatus::paid), orderId, enumCode(InvoiceStatus::paid)},
-                u"SELECT (SELECT COUNT(*) FROM pos_order_item WHERE order_id = ? AND status = ?) AS paid_lines, "
-                u"(SELECT COUNT(*) FROM pos_invoice i JOIN pos_order o ON o.id = i.order_id WHERE i.order_id = ? "
-                u"AND i.status = ? AND i.person > 0 AND o.split_person >= 2) AS paid_bills"_s);
+        const QList<Row> paid = c.rawQuery(
+            {orderId, enumCode(OrderItemStatus::paid), orderId, enumCode(InvoiceStatus::paid)},
+            u"SELECT (SELECT COUNT(*) FROM pos_order_item WHERE order_id = ? AND status = ?) AS paid_lines, "
+            u"(SELECT COUNT(*) FROM pos_invoice i JOIN pos_order o ON o.id = i.order_id WHERE i.order_id = ? "
+            u"AND i.status = ? AND i.person > 0 AND o.split_person >= 2) AS paid_bills"_s);
         if (!paid.isEmpty() && paid.first().value(u"paid_bills"_s).toLongLong() > 0)
             return u"order_read_only"_s;
         if (!paid.isEmpty() && paid.first().value(u"paid_lines"_s).toLongLong() > 0)

@@ -95,7 +95,8 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
     // Opening the order again, here, keeps the answer.
     const quint64 leaves = _leaves;
     const bool claims = event == u"open" || event == u"edit";
-    const auto leftMeanwhile = [&] { return claims && _leaves != leaves && (_orderLeft || _orderId != target); };
+    const auto leftMeanwhile
+        = [&] { return claims && _leaves != leaves && (_orderLeft || _orderId != target); };
     SyncLock answer;
     bool answered = false;
     try {

@@ -78,7 +78,8 @@ struct LineSums
 // the order, its lines and its paid invoices as stored now.
 double storedDueAfterRefund(DbConnection &c, const QString &orderId, const QString &invoiceId, double percent)
 {
-    const QList<Row> orders = c.query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}, .limit = 1});
+    const QList<Row> orders
+        = c.query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}, .limit = 1});
     if (orders.isEmpty())
         return 0.0;
     const PosOrder order = PosOrder::fromJsonDB(orders.first());
@@ -563,7 +564,9 @@ QCoro::Task<double> HistoryProvider::dueAfterRefund(PosInvoice invoice)
         // Only an order of the signed-in restaurant is asked about.
         if (restaurant.isEmpty()
             || c.query(u"pos_order"_s,
-                    {.where = u"id = ? AND restaurant_id = ?"_s, .whereArgs = {orderId, restaurant}, .limit = 1})
+                    {.where = u"id = ? AND restaurant_id = ?"_s,
+                        .whereArgs = {orderId, restaurant},
+                        .limit = 1})
                    .isEmpty())
             return 0.0;
         return storedDueAfterRefund(c, orderId, invoiceId, percent);

@@ -840,8 +840,8 @@ private slots:
                 DbConnection &c = DbWorker::instance().openConnection();
                 c.transaction([&](DbConnection &db) {
                     for (const Row &row : lineRows) {
-                        db.rawDelete(u"DELETE FROM pos_order_item WHERE local_id = ?"_s,
-                            {row.value(u"local_id"_s)});
+                        db.rawDelete(
+                            u"DELETE FROM pos_order_item WHERE local_id = ?"_s, {row.value(u"local_id"_s)});
                         db.insert(u"pos_order_item"_s, row);
                     }
                     if (split) {

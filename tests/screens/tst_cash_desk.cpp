@@ -835,7 +835,8 @@ private slots:
         QTest::addColumn<qint64>("serverId"); // the id a round gave the shift
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("told");
-        const QString closedEn = u"The cash shift was closed before the movement was saved. Nothing was saved."_s;
+        const QString closedEn
+            = u"The cash shift was closed before the movement was saved. Nothing was saved."_s;
         QTest::newRow("closed elsewhere, en") << true << false << qint64(0) << u"en"_s << closedEn;
         QTest::newRow("closed elsewhere, es")
             << true << false << qint64(0) << u"es"_s

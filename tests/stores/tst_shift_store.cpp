@@ -417,7 +417,8 @@ private slots:
         QTest::newRow("of another restaurant")
             << u"c3"_s << qint64(0) << u"cash_shift_closed"_s << qint64(0) << QString();
         QTest::newRow("unknown") << u"c9"_s << qint64(0) << u"cash_shift_closed"_s << qint64(0) << QString();
-        QTest::newRow("none named") << QString() << qint64(0) << u"cash_shift_closed"_s << qint64(0) << QString();
+        QTest::newRow("none named") << QString() << qint64(0) << u"cash_shift_closed"_s << qint64(0)
+                                    << QString();
     }
 
     void aCashMovementNeedsItsShiftOpenAsStored()
