@@ -765,13 +765,7 @@ private slots:
     // paid bill of a split) is never deleted by it, here nor, after the
     // next orders round, on the server. A clear that comes after the
     // payment is refused and the staff are told why.
-    void aClearKeepsWhatAnotherTillPaidMeanwhile_data()
-    {
-        QTest::addColumn<bool>("split");
-        QTest::addColumn<QString>("refusal");
-        QTest::newRow("a part payment") << false << u"item_paid"_s;
-        QTest::newRow("a paid bill of a split") << true << u"order_read_only"_s;
-    }
+    void aClearKeepsWhatAnotherTillPaidMeanwhile_data() { changesOfWhatIsPaidAreRefused_data(); }
 
     void aClearKeepsWhatAnotherTillPaidMeanwhile()
     {
