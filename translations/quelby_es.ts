@@ -4213,6 +4213,10 @@
         <source>Transaction saved!</source>
         <translation>Transacción guardada.</translation>
     </message>
+    <message>
+        <source>The cash shift was closed before the movement was saved. Nothing was saved.</source>
+        <translation>El turno de caja se cerró antes de guardar el movimiento. No se ha guardado nada.</translation>
+    </message>
 </context>
 <context>
     <name>quelby::TransactionScreen</name>

@@ -4213,6 +4213,10 @@
         <source>Transaction saved!</source>
         <translation>Transazione salvata!</translation>
     </message>
+    <message>
+        <source>The cash shift was closed before the movement was saved. Nothing was saved.</source>
+        <translation>Il turno di cassa è stato chiuso prima di salvare il movimento. Non è stato salvato nulla.</translation>
+    </message>
 </context>
 <context>
     <name>quelby::TransactionScreen</name>

@@ -693,7 +693,7 @@ private:
     QCoro::Task<std::optional<OrderLock>> storedOrderLock(QString orderId);
     bool isOwnLock(const OrderLock &lock) const;
     // Gives back this terminal's edit lock of an order the engine does not hold.
-    QCoro::Task<> giveBackStoredLock(QString orderId);
+    QCoro::Task<> giveBackStoredLock(QString orderId, QString userId = {});
     QCoro::Task<bool> prepareOpenOrderEnd();
     void completeNewLine(PosOrderItem &line) const;
     void removeItemMembers(const PosOrderItem &line);
@@ -860,6 +860,9 @@ private:
     // a till idling on the lists never claims an order another till took.
     // Opening an order (a load with reload, or of another order) ends it.
     bool _orderLeft = false;
+    // How many times the staff have left an order: a lock answer that
+    // arrives after a leave it did not see is not this till's lock.
+    quint64 _leaves = 0;
     bool _isExternal = false;
     bool _isExternalPaid = false;
     // The order the channel's answer was read for; empty before any.

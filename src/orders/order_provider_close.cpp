@@ -280,27 +280,38 @@ QCoro::Task<bool> OrderProvider::clearOrder(QString orderId)
     AsyncMutex::Guard guard = co_await std::move(locking);
     // What the guests paid stays as they paid it, as for every other change
     // of the lines: lines paid on their own, and every line of a split order
-    // once a bill of it is paid. Read from the rows, so that an order that
-    // is not open here is judged alike.
-    auto checking
-        = DB::rawQuery({orderId, enumCode(OrderItemStatus::paid), orderId, enumCode(InvoiceStatus::paid)},
+    // once a bill of it is paid. Judged from the rows inside the transaction
+    // that deletes, so that an order that is not open here is judged alike
+    // and a payment another till's round merged a moment ago counts.
+    const QString updated = now();
+    {
+        auto marking = SyncProvider::skipOrder(orderId);
+        co_await std::move(marking);
+    }
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto writing = db.transaction([orderId, updated](DbConnection &c) -> QString {
+        const QList<Row> paid = c.rawQuery(
+            {orderId, enumCode(OrderItemStatus::paid), orderId, enumCode(InvoiceStatus::paid)},
             u"SELECT (SELECT COUNT(*) FROM pos_order_item WHERE order_id = ? AND status = ?) AS paid_lines, "
             u"(SELECT COUNT(*) FROM pos_invoice i JOIN pos_order o ON o.id = i.order_id WHERE i.order_id = ? "
             u"AND i.status = ? AND i.person > 0 AND o.split_person >= 2) AS paid_bills"_s);
-    const QList<Row> paid = co_await std::move(checking);
-    if (!paid.isEmpty() && paid.first().value(u"paid_bills"_s).toLongLong() > 0)
-        throw HandledException(u"order_read_only"_s);
-    if (!paid.isEmpty() && paid.first().value(u"paid_lines"_s).toLongLong() > 0)
-        throw HandledException(u"item_paid"_s);
-    const QString updated = now();
-    OrderBatch batch;
-    batch.execute(u"DELETE FROM pos_order_item WHERE order_id = ?"_s, {orderId});
-    batch.execute(u"UPDATE pos_order_split SET is_deleted = 1 WHERE order_id = ?"_s, {orderId});
-    batch.execute(
-        u"UPDATE pos_order SET promo_id = '', promo_bonus = 0, updated = ?, sync_date = 0 WHERE id = ?"_s,
-        {updated, orderId});
-    auto writing = writeBatch(std::move(batch), orderId);
-    co_await std::move(writing);
+        if (!paid.isEmpty() && paid.first().value(u"paid_bills"_s).toLongLong() > 0)
+            return u"order_read_only"_s;
+        if (!paid.isEmpty() && paid.first().value(u"paid_lines"_s).toLongLong() > 0)
+            return u"item_paid"_s;
+        OrderBatch batch;
+        batch.execute(u"DELETE FROM pos_order_item WHERE order_id = ?"_s, {orderId});
+        batch.execute(u"UPDATE pos_order_split SET is_deleted = 1 WHERE order_id = ?"_s, {orderId});
+        batch.execute(
+            u"UPDATE pos_order SET promo_id = '', promo_bonus = 0, updated = ?, sync_date = 0 WHERE id = ?"_s,
+            {updated, orderId});
+        batch.run(c);
+        return {};
+    });
+    const QString refused = co_await std::move(writing);
+    if (!refused.isEmpty())
+        throw HandledException(refused);
     const bool open = _order && _order->id == orderId;
     if (open) {
         _order->promoId.clear();

@@ -1,5 +1,6 @@
 // The order's edit lock, agreed with the server so that two terminals never
 // edit one order at the same time.
+#include "helpers/async.h"
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "network/sync_api.h"
@@ -85,21 +86,44 @@ QCoro::Task<bool> OrderProvider::loadOrderLock(bool doCheck, QString event, QStr
     request.event = event;
     const QString restaurantId = _session->restaurantId;
     QPointer<OrderProvider> self(this);
+    // The staff may leave the order while this request is on its way, and
+    // the "close" of the leave may reach the server before it: the server
+    // then holds this till's claim although nobody works on the order here.
+    // Such an answer is not kept, and the claim is given back at once (also
+    // when no readable answer came: the server may have taken it), or the
+    // other tills would be told the order is locked until it ran out.
+    // Opening the order again, here, keeps the answer.
+    const quint64 leaves = _leaves;
+    const bool claims = event == u"open" || event == u"edit";
+    const auto leftMeanwhile
+        = [&] { return claims && _leaves != leaves && (_orderLeft || _orderId != target); };
     SyncLock answer;
+    bool answered = false;
     try {
         auto sending = SyncApi::syncPosLock(
             restaurantId, request, event.isEmpty() ? std::optional<int>(2) : std::nullopt);
         answer = co_await std::move(sending);
+        answered = true;
     } catch (const NetworkException &e) {
         if (self)
             loge(u"OrderProvider loadOrderLock NetworkException"_s, e.toString());
-        co_return false;
     } catch (const std::exception &e) {
         if (self)
             loge(u"OrderProvider loadOrderLock error"_s, e);
-        co_return false;
     }
     if (!self)
+        co_return false;
+    if (leftMeanwhile()) {
+        const auto held = answer.items.constFind(target);
+        const bool ours = held != answer.items.constEnd() && held->deviceId == request.deviceId
+            && held->userId == request.userId;
+        if (!answered || ours) {
+            logd(u"OrderProvider loadOrderLock: left meanwhile, given back: "_s + target);
+            fireAndForget(giveBackStoredLock(target, request.userId), u"OrderProvider giveBackStoredLock"_s);
+        }
+        co_return false;
+    }
+    if (!answered)
         co_return false;
     if (orderId.isEmpty() && _orderId != target)
         co_return false;
@@ -172,6 +196,7 @@ QCoro::Task<> OrderProvider::checkIsLocked(QString orderId)
 
 QCoro::Task<> OrderProvider::clearOrderLock()
 {
+    ++_leaves;
     if (!_orderId.isEmpty())
         _orderLeft = true;
     if (!_session || !_orderLock || _orderLock->deviceId != _session->deviceId
@@ -220,7 +245,7 @@ bool OrderProvider::isOwnLock(const OrderLock &lock) const
     return _session && lock.deviceId == _session->deviceId && lock.userId == currentUser();
 }
 
-QCoro::Task<> OrderProvider::giveBackStoredLock(QString orderId)
+QCoro::Task<> OrderProvider::giveBackStoredLock(QString orderId, QString userId)
 {
     if (!_session)
         co_return;
@@ -228,7 +253,7 @@ QCoro::Task<> OrderProvider::giveBackStoredLock(QString orderId)
         _orderLock.reset();
     OrderLock request;
     request.deviceId = _session->deviceId;
-    request.userId = currentUser();
+    request.userId = userId.isEmpty() ? currentUser() : userId;
     request.orderId = orderId;
     request.event = u"close"_s;
     try {

@@ -43,6 +43,56 @@ bool ownCharges(const PosOrder &order)
 
 constexpr qint64 kDelivery = 2;
 
+qint64 cents(double amount)
+{
+    return std::llround(roundDouble(amount) * 100.0);
+}
+
+// The sums of a receipt's lines, each brought to cents after each addition.
+struct LineSums
+{
+    double subtotal = 0;
+    double discounts = 0;
+    double discountsPromo = 0;
+    double exclusive = 0;
+
+    void add(const PosOrderItem &line)
+    {
+        subtotal = roundDouble(subtotal + line.price * double(line.quantity));
+        discounts = roundDouble(discounts + line.discount);
+        discountsPromo = roundDouble(discountsPromo + line.discountPromo);
+        exclusive = roundDouble(exclusive + line.exclusiveTax);
+    }
+    double serviceCharge(const PosOrder &order, double percent) const
+    {
+        return ownCharges(order) ? roundDouble(subtotal / 100 * percent) : 0;
+    }
+    double total(const PosOrder &order, double percent) const
+    {
+        return roundDouble(subtotal + exclusive - discounts - discountsPromo + order.deliveryPrice
+            + order.deliveryExclusiveTax + serviceCharge(order, percent));
+    }
+};
+
+// What the overpaid order asks again once the invoice is given back, from
+// the order, its lines and its paid invoices as stored now.
+double storedDueAfterRefund(DbConnection &c, const QString &orderId, const QString &invoiceId, double percent)
+{
+    const QList<Row> orders
+        = c.query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {orderId}, .limit = 1});
+    if (orders.isEmpty())
+        return 0.0;
+    const PosOrder order = PosOrder::fromJsonDB(orders.first());
+    LineSums sums;
+    for (const Row &row : c.query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {orderId}}))
+        sums.add(PosOrderItem::fromJsonDB(row));
+    QList<PosInvoice> invoices;
+    for (const Row &row : c.query(u"pos_invoice"_s,
+             {.where = u"order_id = ? AND status = ?"_s, .whereArgs = {orderId, code(InvoiceStatus::paid)}}))
+        invoices.append(PosInvoice::fromJsonDB(row));
+    return HistoryProvider::dueAfterRefund(order, sums.total(order, percent), invoices, invoiceId);
+}
+
 } // namespace
 
 HistoryProvider::HistoryProvider(const Clock &clock, QObject *parent)
@@ -325,13 +375,10 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
     if (!current())
         co_return order;
 
-    double exclusive = 0;
+    LineSums sums;
     for (const Row &row : lineRows) {
         PosOrderItem line = PosOrderItem::fromJsonDB(row);
-        r.subtotal = roundDouble(r.subtotal + line.price * double(line.quantity));
-        r.discounts = roundDouble(r.discounts + line.discount);
-        r.discountsPromo = roundDouble(r.discountsPromo + line.discountPromo);
-        exclusive = roundDouble(exclusive + line.exclusiveTax);
+        sums.add(line);
         addTaxes(line, r.taxData);
         if (!isTopLevel(line)) {
             r.options[line.getItemParentId()].append(line);
@@ -350,9 +397,12 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
         PosTaxData::addTo(
             r.taxData, tax, PosOrderItem::calculateSingleTax(order.deliveryPrice, tax), order.deliveryPrice);
     }
-    r.serviceCharge = own ? roundDouble(r.subtotal / 100 * RestaurantProvider::serviceCharge()) : 0;
-    r.total = roundDouble(r.subtotal + exclusive - r.discounts - r.discountsPromo + order.deliveryPrice
-        + order.deliveryExclusiveTax + r.serviceCharge);
+    const double percent = RestaurantProvider::serviceCharge();
+    r.subtotal = sums.subtotal;
+    r.discounts = sums.discounts;
+    r.discountsPromo = sums.discountsPromo;
+    r.serviceCharge = sums.serviceCharge(order, percent);
+    r.total = sums.total(order, percent);
     _here.receipt = std::move(r);
     notify();
     co_return order;
@@ -475,19 +525,24 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
     // The order is marked like the other writes, so that a synchronisation
     // answer that still carries the payment as paid does not undo the refund.
     const QString stamp = now();
-    const QVariantList args {code(InvoiceStatus::removed), stamp, invoice.id};
-    const bool reopen
-        = _here.receipt.order && _here.receipt.order->id == invoice.orderId && dueAfterRefund(invoice) > 0;
-    const QVariantList orderArgs {code(OrderStatus::isNew), stamp, invoice.orderId, code(OrderStatus::paid)};
-    auto writing = writeOrder(invoice.orderId, [args, reopen, orderArgs](DbConnection &c) {
+    const QString orderId = invoice.orderId;
+    const QString invoiceId = invoice.id;
+    const double percent = RestaurantProvider::serviceCharge();
+    // Whether the order asks again for money is decided from its rows as
+    // stored in the same transaction, never from the receipt shown: a reload
+    // of the panel (a sync round) may have emptied it, and another till may
+    // have changed the order since it was read.
+    auto writing = writeOrder(orderId, [orderId, invoiceId, stamp, percent](DbConnection &c) {
+        const bool reopen = storedDueAfterRefund(c, orderId, invoiceId, percent) > 0;
         // Exactly the refunded payment is cancelled, or nothing is written.
-        if (c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s, args)
+        if (c.rawUpdate(u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+                {code(InvoiceStatus::removed), stamp, invoiceId})
             != 1)
             throw HandledException(u"invoice_not_found"_s);
         if (reopen) {
             c.rawUpdate(
                 u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ? AND status = ?"_s,
-                orderArgs);
+                {code(OrderStatus::isNew), stamp, orderId, code(OrderStatus::paid)});
         }
     });
     // A payment of an order this restaurant does not hold is not recorded:
@@ -497,26 +552,48 @@ QCoro::Task<std::optional<InvoiceStatus>> HistoryProvider::cancelInvoice(PosInvo
     co_return InvoiceStatus::removed;
 }
 
-double HistoryProvider::dueAfterRefund(const PosInvoice &invoice) const
+QCoro::Task<double> HistoryProvider::dueAfterRefund(PosInvoice invoice)
 {
-    double kept = 0;
-    double received = 0;
-    for (const PosInvoice &other : _here.receipt.invoices) {
-        if (other.status != InvoiceStatus::paid)
+    const QString restaurant = restaurantId();
+    const double percent = RestaurantProvider::serviceCharge();
+    const QString orderId = invoice.orderId;
+    const QString invoiceId = invoice.id;
+    auto opening = DB::getDb();
+    DbHandle db = co_await std::move(opening);
+    auto reading = db.transaction([orderId, invoiceId, restaurant, percent](DbConnection &c) {
+        // Only an order of the signed-in restaurant is asked about.
+        if (restaurant.isEmpty()
+            || c.query(u"pos_order"_s,
+                    {.where = u"id = ? AND restaurant_id = ?"_s,
+                        .whereArgs = {orderId, restaurant},
+                        .limit = 1})
+                   .isEmpty())
+            return 0.0;
+        return storedDueAfterRefund(c, orderId, invoiceId, percent);
+    });
+    co_return co_await std::move(reading);
+}
+
+double HistoryProvider::dueAfterRefund(
+    const PosOrder &order, double total, const QList<PosInvoice> &invoices, const QString &invoiceId)
+{
+    qint64 kept = 0;
+    qint64 received = 0;
+    for (const PosInvoice &other : invoices) {
+        if (other.status != InvoiceStatus::paid || other.orderId != order.id)
             continue;
-        received = roundDouble(received + other.amount);
-        if (other.id != invoice.id)
-            kept = roundDouble(kept + other.amount);
+        received += cents(other.amount);
+        if (other.id != invoiceId)
+            kept += cents(other.amount);
     }
     // Only a paid order that was overpaid is opened again, and only when the
     // refund gives back more than its surplus. Any other refund leaves the
     // order as it is (a paid or closed order stays so), the payment shown
     // as cancelled.
-    if (!_here.receipt.order || _here.receipt.order->status != OrderStatus::paid
-        || roundDouble(received - _here.receipt.total) < 0.01)
+    if (order.status != OrderStatus::paid || received - cents(total) < 1)
         return 0.0;
-    const double due = roundDouble(_here.receipt.total - kept);
-    return due >= 0.01 ? due : 0.0;
+    const qint64 due = cents(total) - kept;
+    return due >= 1 ? double(due) / 100.0 : 0.0;
 }
 
 QCoro::Task<> HistoryProvider::sendReceipt(QString orderId, QString series)

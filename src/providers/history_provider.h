@@ -127,10 +127,14 @@ public:
     // status, except an overpaid order whose refund gives back more than its
     // surplus: that one is open again with the rest due.
     QCoro::Task<std::optional<InvoiceStatus>> cancelInvoice(PosInvoice invoice);
-    // What the overpaid order of the receipt asks again once `invoice` is
-    // given back; 0 when the order was not overpaid or the other paid
-    // invoices still cover its total.
-    double dueAfterRefund(const PosInvoice &invoice) const;
+    // What the overpaid order asks again once `invoice` is given back, read
+    // from the order as stored now (the receipt shown may be reloading);
+    // 0 when the order was not overpaid or the other paid invoices still
+    // cover its total.
+    QCoro::Task<double> dueAfterRefund(PosInvoice invoice);
+    // The same for an order of that total with those invoices.
+    static double dueAfterRefund(
+        const PosOrder &order, double total, const QList<PosInvoice> &invoices, const QString &invoiceId);
     QCoro::Task<> sendReceipt(QString orderId, QString series);
     QCoro::Task<> extendReceipt(QString orderId, QString series);
 

@@ -204,7 +204,29 @@ QCoro::Task<QString> ShiftStore::addFinanceTransaction(PosFinanceTransaction tra
     transaction.trDate = _context.nowText();
     transaction.created = _context.nowText();
     transaction.syncDate = 0;
-    auto write = DB::insert(kTransaction, transaction.toJsonDB());
+    // The movement is filed under the cash shift it was typed for, as that
+    // shift is stored when it is saved, in the same transaction: never under
+    // a shift another till closed meanwhile, and with the server's id a
+    // synchronisation gave the shift since the form read it. The shift is
+    // found within the restaurant by its lid, or by the server's id when it
+    // came without one.
+    const QString lid = transaction.shiftLid;
+    const qint64 id = transaction.shiftId;
+    if (lid.isEmpty() && id <= 0)
+        throw HandledException(u"cash_shift_closed"_s);
+    auto write = storeTransaction([transaction, lid, id](DbConnection &db) mutable {
+        const bool byLid = !lid.isEmpty();
+        const QList<Row> shifts = db.query(kCashShift,
+            {.where = u"restaurant_id = ? AND is_open = 1 AND "_s + (byLid ? u"lid = ?"_s : u"id = ?"_s),
+                .whereArgs = {transaction.restaurantId, byLid ? QVariant(lid) : QVariant(id)},
+                .limit = 1});
+        if (shifts.isEmpty())
+            throw HandledException(u"cash_shift_closed"_s);
+        const PosCashShift shift = PosCashShift::fromJsonDB(shifts.first());
+        transaction.shiftId = shift.id;
+        transaction.shiftLid = shift.lid;
+        db.insert(kTransaction, transaction.toJsonDB());
+    });
     co_await write;
     co_return transaction.localId;
 }

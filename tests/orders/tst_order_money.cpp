@@ -3,6 +3,7 @@
 // always add up to what is due, the order in memory always equals the order
 // read back from the database, and impossible input never reaches either.
 #include "db/db.h"
+#include "db/db_worker.h"
 #include "foreign_lock.h"
 #include "helpers/async.h"
 #include "helpers/async_mutex.h"
@@ -756,6 +757,123 @@ private slots:
         }
         verifyShares();
         verifyStored();
+    }
+
+    // "Clear order" judges what is paid in the transaction that deletes: a
+    // payment of another till that a sync round stores right after the
+    // clear began (the server's lines of the order, one of them paid, or a
+    // paid bill of a split) is never deleted by it, here nor, after the
+    // next orders round, on the server. A clear that comes after the
+    // payment is refused and the staff are told why.
+    void aClearKeepsWhatAnotherTillPaidMeanwhile_data() { changesOfWhatIsPaidAreRefused_data(); }
+
+    void aClearKeepsWhatAnotherTillPaidMeanwhile()
+    {
+        QFETCH(bool, split);
+        QFETCH(QString, refusal);
+        start();
+        PosOrderItem dish = line(u"A"_s, 10, 2);
+        dish.localId = newTimeUuid();
+        open({dish, line(u"B"_s, 3.33, 1)}, 0, u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s);
+        // The order as the server holds it after this till's round.
+        PosSync mark = syncMark(1700000000000, PosSync::kOrders);
+        mark.restaurantId = kCasa;
+        runTask(DB::insert(u"pos_sync"_s, mark.toJsonDB()));
+        SyncProvider sync(_t->clock, 3'600'000, {}, std::chrono::milliseconds(3'600'000));
+        sync.setSession(_t->session);
+        QTRY_VERIFY(sync.lastSync());
+        QVERIFY(runTask(sync.syncOrders(false, true)));
+        settle();
+        standin::StandinSync &server = _t->hosts.balancer().state().restaurants().sync();
+        const auto serverLines = [&server, this] {
+            return server.records(kCasa, u"order_items"_s,
+                [this](const QJsonObject &l) { return l.value(u"order_id"_s) == _orderId; });
+        };
+        QCOMPARE(serverLines().size(), 2);
+
+        // Another till's payment, as the server now holds it.
+        const qint64 merged = 1700000000001;
+        PosInvoice paid = PosInvoice::makeNew(kCasa, u"t1"_s, _orderId, u"u-other"_s, split ? 1 : 0,
+            _t->clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        paid.paymentMethod = PosPaymentMethod::cash;
+        paid.amount = 10;
+        paid.status = InvoiceStatus::paid;
+        paid.paidDate = paid.created;
+        paid.updated = paid.created;
+        paid.syncDate = merged;
+        QJsonObject order = *server.record(kCasa, u"orders"_s, _orderId);
+        if (split) {
+            order.insert(u"split_type"_s, enumCode(SplitType::equal));
+            order.insert(u"split_person"_s, 2);
+        }
+        QJsonArray lines;
+        QList<Row> lineRows;
+        for (const Row &row : tableRows(u"pos_order_item"_s, u"order_id = ?"_s, {_orderId})) {
+            PosOrderItem l = PosOrderItem::fromJsonDB(row);
+            if (!split && l.localId == dish.localId)
+                l.status = OrderItemStatus::paid;
+            lines.append(l.toJson().toJsonObject());
+            lineRows.append(l.toJsonDB());
+        }
+        QJsonObject invoice = paid.toJson().toJsonObject();
+        invoice.insert(u"invoice_items"_s, QJsonArray());
+        server.publish(kCasa,
+            {{u"orders"_s, QJsonArray {order}}, {u"order_items"_s, QJsonObject {{_orderId, lines}}},
+                {u"invoices"_s, QJsonArray {invoice}}});
+
+        // The round stores it right after the clear's first step: the
+        // server's lines, the split and the payment, on the database worker.
+        const Row invoiceRow = paid.toJsonDB();
+        const QString orderId = _orderId;
+        std::optional<QCoro::Task<bool>> clearing;
+        QFuture<void> merging;
+        {
+            DbGate gate;
+            clearing.emplace(engine().clearOrder(_orderId));
+            merging = DbWorker::instance().submit([lineRows, invoiceRow, orderId, split, merged] {
+                DbConnection &c = DbWorker::instance().openConnection();
+                c.transaction([&](DbConnection &db) {
+                    for (const Row &row : lineRows) {
+                        db.rawDelete(
+                            u"DELETE FROM pos_order_item WHERE local_id = ?"_s, {row.value(u"local_id"_s)});
+                        db.insert(u"pos_order_item"_s, row);
+                    }
+                    if (split) {
+                        db.rawUpdate(u"UPDATE pos_order SET split_type = ?, split_person = 2, sync_date = ? "
+                                     u"WHERE id = ?"_s,
+                            {enumCode(SplitType::equal), merged, orderId});
+                    }
+                    db.insert(u"pos_invoice"_s, invoiceRow);
+                });
+            });
+            gate.open();
+        }
+        const QString told = quelby::test::refusal([&] { runTask(std::move(*clearing)); });
+        merging.waitForFinished();
+        settle();
+        // Whether the clear came before the payment or after it, every line
+        // the server holds is stored here; only a clear after the payment is
+        // refused.
+        QVERIFY2(told.isEmpty() || told == refusal, qPrintable(told));
+        QCOMPARE(tableRows(u"pos_order_item"_s, u"order_id = ?"_s, {_orderId}).size(), 2);
+        if (!split) {
+            const QList<Row> kept = tableRows(u"pos_order_item"_s, u"local_id = ?"_s, {dish.localId});
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(kept.first().value(u"status"_s).toLongLong(), enumCode(OrderItemStatus::paid));
+        }
+        // A second clear, after the payment, is refused and changes nothing.
+        QCOMPARE(quelby::test::refusal([&] { runTask(engine().clearOrder(_orderId)); }), refusal);
+        QCOMPARE(tableRows(u"pos_order_item"_s, u"order_id = ?"_s, {_orderId}).size(), 2);
+
+        // The next orders round leaves the lines and the payment on the server.
+        QVERIFY(runTask(sync.syncOrders(false, true)));
+        settle();
+        QCOMPARE(serverLines().size(), 2);
+        QCOMPARE(tableRows(u"pos_order_item"_s, u"order_id = ?"_s, {_orderId}).size(), 2);
+        QCOMPARE(tableRows(u"pos_invoice"_s, u"order_id = ? AND status = ?"_s,
+                     {_orderId, enumCode(InvoiceStatus::paid)})
+                     .size(),
+            1);
     }
 
     // A customer bound after a part payment discounts what is still open:

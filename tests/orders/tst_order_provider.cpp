@@ -537,6 +537,75 @@ private slots:
         QCOMPARE(holder(), kDevice);
     }
 
+    // The staff leave the order while a claim of it is on its way and the
+    // leave's "close" reaches the server first: the claim's answer is not
+    // kept as this till's lock, and the server's lock is given back at
+    // once, so the other till may take the order at once.
+    void aClaimAnsweredAfterTheLeaveIsLetGo_data()
+    {
+        QTest::addColumn<QString>("claim"); // the opening, or a change's renewal
+        QTest::addColumn<bool>("otherOpened"); // the staff open another order before the answer
+        QTest::newRow("a change's renewal") << u"edit"_s << false;
+        QTest::newRow("a change's renewal, another order opened") << u"edit"_s << true;
+        QTest::newRow("the opening") << u"open"_s << false;
+    }
+
+    void aClaimAnsweredAfterTheLeaveIsLetGo()
+    {
+        QFETCH(QString, claim);
+        QFETCH(bool, otherOpened);
+        open(5);
+        const QString order = _orderId;
+        const auto holder = [this, order] {
+            const std::optional<QJsonObject> lock
+                = _hosts->balancer().state().restaurants().editLock(kEngineRestaurant, order);
+            return lock ? lock->value(u"device_id"_s).toString() : QString();
+        };
+        // A change's renewal follows this till's own opening lock.
+        if (claim == u"edit"_s)
+            QVERIFY(runTask(_engine->loadOrderLock(true, u"open"_s, _orderId)));
+        QTRY_COMPARE(Network::requestsInFlight(), 0);
+        _hosts->balancer().clearRequests();
+        // The server holds the claim until the test lets it go on.
+        auto gate = std::make_shared<standin::FaultGate>();
+        standin::Fault held;
+        held.gate = gate;
+        held.times = 1;
+        _hosts->balancer().setFault(_f.lockPath(), held);
+        std::optional<QCoro::Task<bool>> opening;
+        if (claim == u"open"_s)
+            opening.emplace(_engine->loadOrderLock(true, u"open"_s, _orderId));
+        else
+            QCOMPARE(runTask(_engine->addMenuItem(menu(u"m1"_s))), 1);
+        QTRY_COMPARE(_f.lockEvents(), QStringList {claim});
+        runTask(_engine->clearOrderLock());
+        QCOMPARE(_f.lockEvents(), (QStringList {claim, u"close"_s}));
+        QCOMPARE(holder(), QString());
+        if (otherOpened) {
+            _f.orderId = _f.storeOrder();
+            runTask(_engine->getOrder(_f.orderId, RestaurantIntegration::menuOrder, true));
+        }
+        // The claim is carried out after the close, then answered.
+        gate->open();
+        if (opening)
+            QVERIFY(!runTask(std::move(*opening)));
+        QTRY_COMPARE(_f.lockEvents().count(u"close"_s), 2);
+        QTRY_COMPARE(Network::requestsInFlight(), 0);
+        QCOMPARE(holder(), QString());
+        QVERIFY(!_engine->orderLock() || _engine->orderLock()->orderId != order);
+
+        // The other till is not told the order is locked.
+        PosSession elsewhere = session();
+        elsewhere.deviceId = u"dev-b"_s;
+        OrderProvider other(*_clock);
+        other.setSession(elsewhere);
+        runTask(other.getOrder(order, RestaurantIntegration::menuOrder, true));
+        QVERIFY(!other.locked());
+        QCOMPARE(runTask(other.addMenuItem(menu(u"m2"_s))), 1);
+        QTRY_COMPARE(Network::requestsInFlight(), 0);
+        QCOMPARE(holder(), u"dev-b"_s);
+    }
+
     void anUnreachableServerKeepsTheKnownLock()
     {
         open(5);

@@ -824,6 +824,81 @@ private slots:
         QCOMPARE(row.value(u"sync_date"_s).toLongLong(), 0);
     }
 
+    // The movement is weighed at "Save" against the cash shift as stored
+    // then: one another till closed meanwhile (its round stored the close)
+    // files nothing and says so, in the active language and after a switch;
+    // one a round gave its server id keeps the movement with that id.
+    void movementFollowsTheShiftAsStoredAtSave_data()
+    {
+        QTest::addColumn<bool>("closed"); // another till closed the shift
+        QTest::addColumn<bool>("reopened"); // and opened a new one
+        QTest::addColumn<qint64>("serverId"); // the id a round gave the shift
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("told");
+        const QString closedEn
+            = u"The cash shift was closed before the movement was saved. Nothing was saved."_s;
+        QTest::newRow("closed elsewhere, en") << true << false << qint64(0) << u"en"_s << closedEn;
+        QTest::newRow("closed elsewhere, es")
+            << true << false << qint64(0) << u"es"_s
+            << u"El turno de caja se cerró antes de guardar el movimiento. No se ha guardado nada."_s;
+        QTest::newRow("closed elsewhere, it")
+            << true << false << qint64(0) << u"it"_s
+            << u"Il turno di cassa è stato chiuso prima di salvare il movimento. Non è stato salvato nulla."_s;
+        QTest::newRow("closed elsewhere and another opened")
+            << true << true << qint64(4321) << u"en"_s << closedEn;
+        QTest::newRow("given its server id") << false << false << qint64(4321) << u"en"_s << QString();
+    }
+
+    void movementFollowsTheShiftAsStoredAtSave()
+    {
+        QFETCH(bool, closed);
+        QFETCH(bool, reopened);
+        QFETCH(qint64, serverId);
+        QFETCH(QString, language);
+        QFETCH(QString, told);
+        signIn(Role::manager);
+        addCategories();
+        AppLocalizations::setCurrent(QLocale(language));
+        auto *form = new TransactionForm(*_f->tree, false);
+        navigator()->pushPage(new QWidget);
+        navigator()->pushPage(form);
+        QTRY_COMPARE(form->view(), TransactionForm::View::fields);
+        const PosCashShift typedFor = PosCashShift::fromJsonDB(rows(u"pos_cash_shift"_s).first());
+        QLineEdit *amount = lineOf(form->amountInput());
+        amount->setFocus();
+        amount->end(false);
+        QTest::keyClicks(amount, u"25"_s);
+        choose(form, 10);
+        // Another till's round stores its change while the form is up.
+        runTask(DB::rawUpdate(u"UPDATE pos_cash_shift SET id = ?, is_open = ?, end_date = ?, sync_date = 5"_s,
+            {serverId, closed ? 0 : 1, closed ? u"2024-05-01 18:31:00"_s : QString()}));
+        if (reopened)
+            runTask(_f->tree->restaurant().shifts().addCashShift(PosCashShift(newTimeUuid())));
+        form->saveButton()->click();
+
+        if (!told.isEmpty()) {
+            QTRY_COMPARE(form->view(), TransactionForm::View::error);
+            QCOMPARE(form->errorLabel()->text(), told);
+            QTRY_COMPARE(snackText(), told);
+            QVERIFY(!form->saveButton()->isVisible());
+            QCOMPARE(navigator()->currentPage(), form);
+            QVERIFY(rows(u"pos_finance_transaction"_s).isEmpty());
+            // The reason follows a language switch.
+            AppLocalizations::setCurrent(QLocale(u"en"_s));
+            QTRY_COMPARE(form->errorLabel()->text(),
+                u"The cash shift was closed before the movement was saved. Nothing was saved."_s);
+            return;
+        }
+        QTRY_COMPARE(snackText(), u"Transaction saved!"_s);
+        QTRY_VERIFY(navigator()->currentPage() != form);
+        const QList<Row> stored = rows(u"pos_finance_transaction"_s);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"shift_lid"_s).toString(), typedFor.lid);
+        QCOMPARE(stored.first().value(u"shift_id"_s).toLongLong(), serverId);
+        QCOMPARE(stored.first().value(u"sum_to"_s).toDouble(), 25.0);
+        QCOMPARE(stored.first().value(u"finance_category_id"_s).toLongLong(), 10);
+    }
+
     // Switching kinds: expense to income resets the outgoing amount and back
     // resets the incoming one; a safe drop keeps the outgoing amount; a
     // category stays only when the new kind offers it.

@@ -248,6 +248,14 @@ class TestHistoryScreen : public QObject
         return receipt;
     }
 
+    // A sync round's reload of the shown receipt starts: the panel holds no
+    // receipt until it ends.
+    void reloadTheReceipt()
+    {
+        static qint64 rounds = 0;
+        _history->setLastSync(syncMark(4'000'000'000'000 + ++rounds, PosSync::kOrders));
+    }
+
 private slots:
     void init()
     {
@@ -651,19 +659,29 @@ private slots:
         // payment beyond the surplus.
         QTest::addColumn<double>("others");
         QTest::addColumn<bool>("reopens");
+        // A sync round's reload of the receipt is under way (the panel then
+        // holds no receipt) when the cashier taps the refund ("tap") or when
+        // the approved refund is recorded ("record").
+        QTest::addColumn<QString>("reloading");
         const QStringList approved {u"A"_s, u"S"_s};
         QTest::newRow("paid, the card payment alone")
-            << approved << true << OrderStatus::paid << 0.0 << false;
+            << approved << true << OrderStatus::paid << 0.0 << false << QString();
         QTest::newRow("closed, the card payment alone")
-            << approved << true << OrderStatus::closedAuto << 0.0 << false;
+            << approved << true << OrderStatus::closedAuto << 0.0 << false << QString();
         QTest::newRow("overpaid, more than the surplus")
-            << approved << true << OrderStatus::paid << 3.0 << true;
+            << approved << true << OrderStatus::paid << 3.0 << true << QString();
+        QTest::newRow("overpaid, more than the surplus, tapped while the receipt reloads")
+            << approved << true << OrderStatus::paid << 3.0 << true << u"tap"_s;
+        QTest::newRow("overpaid, more than the surplus, recorded while the receipt reloads")
+            << approved << true << OrderStatus::paid << 3.0 << true << u"record"_s;
         QTest::newRow("closed, overpaid, more than the surplus")
-            << approved << true << OrderStatus::closedAuto << 3.0 << false;
+            << approved << true << OrderStatus::closedAuto << 3.0 << false << QString();
         QTest::newRow("overpaid, within the surplus")
-            << approved << true << OrderStatus::paid << 9.0 << false;
+            << approved << true << OrderStatus::paid << 9.0 << false << QString();
+        QTest::newRow("overpaid, within the surplus, recorded while the receipt reloads")
+            << approved << true << OrderStatus::paid << 9.0 << false << u"record"_s;
         QTest::newRow("declined") << QStringList {u"A"_s, u"F"_s} << false << OrderStatus::paid << 3.0
-                                  << false;
+                                  << false << QString();
     }
 
     void terminalRefund()
@@ -673,6 +691,7 @@ private slots:
         QFETCH(OrderStatus, status);
         QFETCH(double, others);
         QFETCH(bool, reopens);
+        QFETCH(QString, reloading);
         signIn(false, true);
         standin::StandinServer &server = _f->hosts->balancer();
         const ApiResponse paid = paidOnTerminal();
@@ -703,7 +722,19 @@ private slots:
         QVERIFY(!receipt->cancelButton()->isEnabled());
 
         server.state().cardTerminals().script(script);
+        // The database is held while the reload is under way, so that the
+        // reload is still reading when the tap or the recording comes.
+        std::optional<DbGate> reload;
+        if (reloading == u"tap"_s) {
+            reload.emplace();
+            reloadTheReceipt();
+            QVERIFY(!_history->order());
+        }
         row->refundButton()->click();
+        if (reload) {
+            reload->open();
+            reload.reset();
+        }
         // Only a paid order that was overpaid is opened again, when more than
         // its surplus goes back: the cashier is told first. Any other refund
         // starts at once.
@@ -728,7 +759,16 @@ private slots:
         dojo->setPollInterval(5);
         QTRY_COMPARE(dojo->status(), script.last());
         QTRY_COMPARE(dojo->state(), u"pay_finish"_s);
+        if (reloading == u"record"_s) {
+            reload.emplace();
+            reloadTheReceipt();
+            QVERIFY(!_history->order());
+        }
         (dojo->rightButton()->isVisible() ? dojo->rightButton() : dojo->leftButton())->click();
+        if (reload) {
+            reload->open();
+            reload.reset();
+        }
         QTRY_VERIFY(!DialogGuard::blocking().isSet());
 
         const auto invoiceStatus = [&card] {

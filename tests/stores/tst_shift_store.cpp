@@ -380,6 +380,8 @@ private slots:
 
     void aCashMovementIsStoredUnderANewLocalId()
     {
+        StoreFixture::insert(
+            u"pos_cash_shift"_s, cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true).toJsonDB());
         PosFinanceTransaction movement(0, 7, u"change for the till"_s, 3, 0, u"c1"_s,
             ShiftTransactionType::income, 0, 25.5, TransactionType::income, u"u1"_s);
         movement.localId = u"caller-id"_s;
@@ -396,6 +398,59 @@ private slots:
         QCOMPARE(columnText(rows[0], "shift_lid"), u"c1"_s);
         QCOMPARE(rows[0].value(u"sum_to"_s).toDouble(), 25.5);
         QCOMPARE(columnNumber(rows[0], "sync_date"), 0);
+    }
+
+    // A movement is filed under the cash shift it names only while that
+    // shift is stored as open in the restaurant, with the shift's ids as
+    // stored then; otherwise nothing is stored and the caller is told.
+    void aCashMovementNeedsItsShiftOpenAsStored_data()
+    {
+        QTest::addColumn<QString>("lid"); // of the shift the movement names
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<qint64>("storedId");
+        QTest::addColumn<QString>("storedLid");
+        QTest::newRow("open, by its lid") << u"c1"_s << qint64(0) << QString() << qint64(11) << u"c1"_s;
+        QTest::newRow("open, by the server's id of a shift without a lid")
+            << QString() << qint64(12) << QString() << qint64(12) << QString();
+        QTest::newRow("closed") << u"c2"_s << qint64(0) << u"cash_shift_closed"_s << qint64(0) << QString();
+        QTest::newRow("of another restaurant")
+            << u"c3"_s << qint64(0) << u"cash_shift_closed"_s << qint64(0) << QString();
+        QTest::newRow("unknown") << u"c9"_s << qint64(0) << u"cash_shift_closed"_s << qint64(0) << QString();
+        QTest::newRow("none named") << QString() << qint64(0) << u"cash_shift_closed"_s << qint64(0)
+                                    << QString();
+    }
+
+    void aCashMovementNeedsItsShiftOpenAsStored()
+    {
+        QFETCH(QString, lid);
+        QFETCH(qint64, id);
+        QFETCH(QString, refused);
+        QFETCH(qint64, storedId);
+        QFETCH(QString, storedLid);
+        PosCashShift open = cashShift(u"c1"_s, u"r1"_s, u"2024-05-01 08:00:00"_s, true);
+        open.id = 11;
+        PosCashShift fromServer = cashShift(QString(), u"r1"_s, u"2024-05-01 08:00:00"_s, true);
+        fromServer.id = 12;
+        PosCashShift closed = cashShift(u"c2"_s, u"r1"_s, u"2024-05-01 07:00:00"_s, false);
+        PosCashShift elsewhere = cashShift(u"c3"_s, u"r2"_s, u"2024-05-01 08:00:00"_s, true);
+        for (const PosCashShift &shift : {open, fromServer, closed, elsewhere})
+            StoreFixture::insert(u"pos_cash_shift"_s, shift.toJsonDB());
+        const PosFinanceTransaction movement(0, 7, QString(), 3, id, lid, ShiftTransactionType::income, 0, 5,
+            TransactionType::income, u"u1"_s);
+        QString code;
+        try {
+            runTask(store().addFinanceTransaction(movement));
+        } catch (const HandledException &e) {
+            code = e.code;
+        }
+        QCOMPARE(code, refused);
+        const QList<Row> rows = StoreFixture::rows(u"pos_finance_transaction"_s);
+        QCOMPARE(rows.size(), refused.isEmpty() ? 1 : 0);
+        if (rows.isEmpty())
+            return;
+        QCOMPARE(columnNumber(rows[0], "shift_id"), storedId);
+        QCOMPARE(columnText(rows[0], "shift_lid"), storedLid);
     }
 
     void onlyTheCategoriesShownOnTheTerminalAreListed()

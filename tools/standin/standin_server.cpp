@@ -605,6 +605,10 @@ void StandinServer::serve(const httplib::Request &req, httplib::Response &res)
 
     if (fault.delayMs > 0 && !pause(fault.delayMs))
         return;
+    while (fault.gate && !fault.gate->isOpen()) {
+        if (!pause(1))
+            return;
+    }
     if (fault.timeOut) {
         // Released only by the server's stop, and even then no answer goes out.
         pause(-1);

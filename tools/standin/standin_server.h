@@ -28,6 +28,17 @@ struct Response;
 
 namespace quelby::standin {
 
+// Where a held request waits until the test opens it.
+class FaultGate
+{
+public:
+    void open() { _open = true; }
+    bool isOpen() const { return _open; }
+
+private:
+    std::atomic<bool> _open {false};
+};
+
 // What the server does with the requests for one path instead of (or on top
 // of) its normal answer. Several may be combined, e.g. a delay with gzip.
 struct Fault
@@ -46,6 +57,9 @@ struct Fault
     bool brokenJson = false; // answer 200 with a body that is not valid JSON
     QByteArray location; // a Location header beside the status (redirects)
     int times = -1; // how many requests it applies to; -1 for every one
+    // Hold the request, before it is carried out, until the gate opens (or
+    // the server stops): a later request overtakes it.
+    std::shared_ptr<FaultGate> gate;
 
     static Fault delay(int ms);
     static Fault timeout();

@@ -177,7 +177,7 @@ PaymentDojo *HistoryReceiptPaymentRow::refundDialog() const
 
 void HistoryReceiptPaymentRow::refund()
 {
-    if (_busy || !offersRefund() || _dialog)
+    if (_busy || !offersRefund() || _dialog || _asking)
         return;
     // The refund is carried out with the payment's record and the history
     // provider, never through this row: the receipt panel rebuilds its rows
@@ -188,15 +188,41 @@ void HistoryReceiptPaymentRow::refund()
         .dojoId = _dojoId,
         .host = Navigator::of(this),
         .row = this};
+    _asking = true;
+    fireAndForget(askRefund(refund), u"HistoryReceiptPaymentRow _refund"_s);
+}
+
+QCoro::Task<> HistoryReceiptPaymentRow::askRefund(Refund refund)
+{
     // A refund gives back the whole card payment: when that is more than
     // the surplus, the cashier is told what the order will ask again.
-    const double due = _history.dueAfterRefund(_invoice);
+    double due = 0;
+    bool read = false;
+    try {
+        if (refund.history) {
+            auto reading = refund.history->dueAfterRefund(refund.invoice);
+            due = co_await std::move(reading);
+            read = true;
+        }
+    } catch (const std::exception &e) {
+        loge(u"HistoryReceiptPaymentRow _refund error"_s, e);
+    }
+    HistoryReceiptPaymentRow *row = refund.row;
+    if (row)
+        row->_asking = false;
+    // Nothing has started: a row rebuilt meanwhile offers the refund again.
+    if (!row)
+        co_return;
+    if (!read) {
+        SnackBar::open(row, tr("An error occured while recieving data"));
+        co_return;
+    }
     if (due > 0) {
-        confirmDialog(this,
+        confirmDialog(row,
             tr("This returns the whole card payment of %1; %2 will then be due")
-                .arg(QString::number(shownAmount(_invoice), 'f', 2), QString::number(due, 'f', 2)),
+                .arg(QString::number(shownAmount(refund.invoice), 'f', 2), QString::number(due, 'f', 2)),
             [refund] { startRefund(refund); });
-        return;
+        co_return;
     }
     startRefund(refund);
 }

@@ -69,6 +69,9 @@ private:
         QPointer<QWidget> host; // where the outcome is told when the row is gone
         QPointer<HistoryReceiptPaymentRow> row;
     };
+    // What the order asks again after the refund, read as stored; the
+    // cashier is told it before the refund starts.
+    static QCoro::Task<> askRefund(Refund refund);
     // The refund itself, once the cashier knows what it gives back.
     static void startRefund(const Refund &refund);
     void refresh();
@@ -82,6 +85,7 @@ private:
     QString _currency;
     QString _dojoId;
     bool _busy = false;
+    bool _asking = false; // what the refund gives back is being read
     QLabel *_name;
     QLabel *_tag;
     SmallButton *_refund;

@@ -155,8 +155,8 @@ void TransactionForm::retranslate()
     _comment->caption()->setText(tr("Comment"));
     _save->setText(tr("Save"));
     _backButton->setText(tr("Back"));
-    if (_noShift) {
-        _error = noShiftText();
+    if (_noShift || _shiftClosed) {
+        _error = _noShift ? noShiftText() : shiftClosedText();
         _errorLabel->setText(*_error);
     }
     setCategories();
@@ -165,6 +165,11 @@ void TransactionForm::retranslate()
 QString TransactionForm::noShiftText()
 {
     return tr("There is no open cash shift. Open one before recording cash.");
+}
+
+QString TransactionForm::shiftClosedText()
+{
+    return tr("The cash shift was closed before the movement was saved. Nothing was saved.");
 }
 
 void TransactionForm::fail(const QString &text)
@@ -272,14 +277,24 @@ QCoro::Task<> TransactionForm::save()
     QPointer<TransactionForm> shown(this);
     QPointer<Navigator> navigator = Navigator::of(this);
     std::exception_ptr failure;
+    bool closed = false;
     try {
         co_await _providers.restaurant().shifts().addFinanceTransaction(movement);
+    } catch (const HandledException &e) {
+        // The shift was closed (on another till, say) while the form was up:
+        // nothing is filed under it.
+        closed = e.code == u"cash_shift_closed"_s;
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
     const QString text = failure ? reportStepFailure(u"TransactionForm _save"_s, failure) : QString();
     if (!shown)
         co_return;
+    if (closed) {
+        _shiftClosed = true;
+        co_return fail(shiftClosedText());
+    }
     if (failure)
         co_return fail(text);
     SnackBar::open(navigator ? static_cast<QWidget *>(navigator) : this, tr("Transaction saved!"));

@@ -68,6 +68,7 @@ private:
     void refresh();
     void fail(const QString &text);
     static QString noShiftText();
+    static QString shiftClosedText();
     bool amountEditsSumFrom() const { return _kind != ShiftTransactionType::income; }
 
     ProviderTree &_providers;
@@ -75,6 +76,7 @@ private:
     bool _busy = true;
     std::optional<QString> _error;
     bool _noShift = false; // the error is the missing cash shift
+    bool _shiftClosed = false; // the error is the shift closed before the save
     ShiftTransactionType _kind = ShiftTransactionType::income;
     TransactionType _trType = TransactionType::income;
     qint64 _accountFrom = 0;
