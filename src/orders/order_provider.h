@@ -747,8 +747,10 @@ private:
     // place (below 0 when the taxes' cents took a cent more).
     double spreadSpecialDiscount(
         double amount, QList<PosOrderItem> &lines, OptionMap &optionMap, OrderBatch &batch) const;
+    // The receipt of a part payment: `settled` is what the payment settles,
+    // the draft's amount less the special discount it put on the paid lines.
     void generatePrintTask(
-        const PosInvoice &draft, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices);
+        double settled, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices);
     // The bonus a payment may take: the asked amount within the customer's
     // balance and the restaurant's loyalty share of `amount`.
     QCoro::Task<double> allowedBonus(double asked, double amount);

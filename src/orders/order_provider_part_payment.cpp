@@ -222,7 +222,7 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     calcTotal();
     auto splitting = getSplits();
     co_await std::move(splitting);
-    generatePrintTask(draft, lines.paid, collected);
+    generatePrintTask(roundDouble(draft.amount - special), lines.paid, collected);
     notify();
     auto marking = SyncProvider::skipOrder(orderId);
     co_await std::move(marking);
@@ -303,7 +303,7 @@ OrderProvider::DraftLines OrderProvider::payDraftLines(
 }
 
 void OrderProvider::generatePrintTask(
-    const PosInvoice &draft, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices)
+    double settled, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices)
 {
     if (!_order)
         return;
@@ -330,7 +330,9 @@ void OrderProvider::generatePrintTask(
         task->members.insert(key, lines);
     for (const auto &[key, lines] : _options)
         task->options.insert(key, lines);
-    task->total = draft.amount;
+    // The Total is what this payment settles: a special discount it placed
+    // on the paid lines is on the receipt as a discount, and out of the total.
+    task->total = settled;
     task->subtotal = subtotal;
     task->discounts = discounts;
     task->discountsPromo = promo;

@@ -66,6 +66,7 @@ struct Setup
     double maxPercent = 0;
     QSize size {1280, 800};
     bool units = false; // the dish cut into units, to be paid in part
+    qint64 quantity = 1; // of the one dish
 };
 
 QString typeName(PosPaymentMethod method)
@@ -155,7 +156,8 @@ class TestPaymentScreen : public QObject
         runTask(restaurant.getPrinterConfig(true));
         drainLoads();
         _orderId = _t->addOrder(0,
-            {setup.units ? OrderTerminal::unitLine(u"Menu"_s, price) : OrderTerminal::line(u"Menu"_s, price)},
+            {setup.units ? OrderTerminal::unitLine(u"Menu"_s, price, setup.quantity)
+                         : OrderTerminal::line(u"Menu"_s, price, setup.quantity)},
             clientId);
         Navigator *navigator = _t->window->get();
         for (const QString &route : {routes::orders, routes::tables})
@@ -480,6 +482,64 @@ private slots:
         const QList<QJsonObject> linesHeld = server.records(kCasa, u"order_items"_s, ofOrder);
         QCOMPARE(linesHeld.size(), 1);
         QCOMPARE(linesHeld.first().value(u"discount"_s).toDouble(), 20.0);
+    }
+
+    // A part payment's receipt totals what that payment settles: the special
+    // discount it placed on the paid units is printed as a discount and is
+    // out of the Total, which is what the guest handed over.
+    void aPartPaymentsReceiptTotalsWhatItSettles_data()
+    {
+        QTest::addColumn<double>("serviceCharge");
+        QTest::addColumn<QString>("discount"); // percent typed; empty: none
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("10 % off") << 0.0 << u"10"_s
+                                  << QStringList {u"Sum: 10.00"_s, u"Discount 1.00"_s, u"Subtotal: 9.00"_s,
+                                         u"Total 9.00"_s, u"Received Cash 9.00"_s};
+        QTest::newRow("10 % off, service charge")
+            << 10.0 << u"10"_s
+            << QStringList {u"Sum: 10.00"_s, u"Discount 1.10"_s, u"Subtotal: 8.90"_s, u"Total 9.90"_s,
+                   u"Received Cash 9.90"_s};
+        QTest::newRow("no discount") << 0.0 << QString()
+                                     << QStringList {u"Sum: 10.00"_s, u"Subtotal: 10.00"_s, u"Total 10.00"_s,
+                                            u"Received Cash 10.00"_s};
+    }
+    void aPartPaymentsReceiptTotalsWhatItSettles()
+    {
+        QFETCH(double, serviceCharge);
+        QFETCH(QString, discount);
+        QFETCH(QStringList, rows);
+        start({.specialDiscount = true, .serviceCharge = serviceCharge, .units = true, .quantity = 2}, 10);
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start());
+        PrintQueueControl queue(_t->window->get(), *_t->tree);
+        addDrawerPrinter(printer);
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        const QList<PosOrderItem> units = _t->engine->singleOutItems();
+        QCOMPARE(units.size(), 2);
+        PaymentScreenArg arg {.orderId = _orderId, .tableId = u"t1"_s};
+        arg.invoiceId
+            = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+        QVERIFY(!arg.invoiceId.isEmpty());
+        PaymentForm *form = open(arg)->form();
+        QVERIFY(form);
+        QTRY_COMPARE(form->receiptChoice(), InvoicePrint::print);
+        form->focusField(PosPaymentMethod::cash);
+        if (!discount.isEmpty())
+            type(
+                form, [form] { form->focusDiscount(); }, discount);
+        const QString total = rows.at(rows.size() - 2).section(u' ', 1);
+        QCOMPARE(form->totalField()->text(), total);
+        form->field(PosPaymentMethod::cash)->setText(total);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(printer.documentCount() >= 1);
+        // One unit paid, the other still due.
+        QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+        const QString receipt = standin::renderEscPos(printer.documents().first(), 48);
+        QStringList printed;
+        for (const QString &label : {u"Sum"_s, u"Discount"_s, u"Subtotal"_s, u"Total"_s, u"Received"_s})
+            printed += receiptRows(receipt, label);
+        QVERIFY2(printed == rows, qPrintable(receipt));
     }
 
     // A reload of the order (a synchronisation round) while tips are typed
