@@ -96,6 +96,8 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     for (const Row &row : lineRows)
         draftLines.append(PosInvoiceItem::fromJsonDB(row));
     std::map<ItemId, qint64> toPay = draftQuantities(draftLines);
+    if (extras.confirmedDue && !dojoInvoice && cents(draft.amount) != cents(*extras.confirmedDue))
+        throw std::runtime_error("amount_changed");
 
     double paidBefore = 0;
     for (const PosInvoice &invoice : std::as_const(_invoices)) {
@@ -112,9 +114,10 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         OrderBatch unused;
         const double placed
             = special > 0 ? roundDouble(special - payDraftLines(toPay, special, {}, unused).left) : 0.0;
-        auto capping
-            = allowedBonus(payments.value(PosPaymentMethod::bonus), roundDouble(draft.amount - placed));
+        const double bonusAsked = payments.value(PosPaymentMethod::bonus);
+        auto capping = allowedBonus(bonusAsked, roundDouble(draft.amount - placed));
         bonusUsed = co_await std::move(capping);
+        refuseCutBonus(extras, dojoInvoice, bonusAsked, bonusUsed);
         payments.set(PosPaymentMethod::bonus, bonusUsed);
     }
     double paidNow = 0;
