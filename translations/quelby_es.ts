@@ -260,6 +260,14 @@
         <source>The card terminal took a payment for this order: it is recorded as received</source>
         <translation>El terminal de tarjeta cobró un pago de este pedido: queda registrado como recibido</translation>
     </message>
+    <message>
+        <source>The amount due changed meanwhile: nothing was paid, check it and pay again</source>
+        <translation>El importe a pagar ha cambiado: no se ha cobrado nada, revíselo y vuelva a pagar</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s bonus balance changed meanwhile: nothing was paid, check it and pay again</source>
+        <translation>El balance de bonificaciones del cliente ha cambiado: no se ha cobrado nada, revíselo y vuelva a pagar</translation>
+    </message>
 </context>
 <context>
     <name>PrintReceiptHelper</name>
@@ -3007,6 +3015,14 @@
     <message>
         <source>Only %1 of the discount can be taken off: a discount comes off the items, not off the service or delivery charge.</source>
         <translation>Solo se pueden descontar %1: un descuento se aplica a los productos, no al cargo por servicio ni al de envío.</translation>
+    </message>
+    <message>
+        <source>The payment is recorded: %1 is still due</source>
+        <translation>El pago está registrado: quedan %1 por pagar</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -260,6 +260,14 @@
         <source>The card terminal took a payment for this order: it is recorded as received</source>
         <translation>Il terminale di pagamento ha incassato un pagamento per questo ordine: è registrato come ricevuto</translation>
     </message>
+    <message>
+        <source>The amount due changed meanwhile: nothing was paid, check it and pay again</source>
+        <translation>L&apos;importo dovuto è cambiato: non è stato pagato nulla, controllalo e paga di nuovo</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s bonus balance changed meanwhile: nothing was paid, check it and pay again</source>
+        <translation>Il saldo bonus del cliente è cambiato: non è stato pagato nulla, controllalo e paga di nuovo</translation>
+    </message>
 </context>
 <context>
     <name>PrintReceiptHelper</name>
@@ -3007,6 +3015,14 @@
     <message>
         <source>Only %1 of the discount can be taken off: a discount comes off the items, not off the service or delivery charge.</source>
         <translation>Si possono scontare solo %1: uno sconto si applica agli articoli, non al costo del servizio né a quello di consegna.</translation>
+    </message>
+    <message>
+        <source>The payment is recorded: %1 is still due</source>
+        <translation>Il pagamento è registrato: restano %1 da pagare</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

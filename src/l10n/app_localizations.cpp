@@ -79,6 +79,13 @@ const Entry kPayErrors[] = {
     {"card_charge_taken",
         QT_TRANSLATE_NOOP(
             "PayError", "The card terminal took a payment for this order: it is recorded as received")},
+    // A confirmed figure the order no longer asks: nothing was recorded.
+    {"amount_changed",
+        QT_TRANSLATE_NOOP(
+            "PayError", "The amount due changed meanwhile: nothing was paid, check it and pay again")},
+    {"bonus_changed",
+        QT_TRANSLATE_NOOP("PayError",
+            "The customer's bonus balance changed meanwhile: nothing was paid, check it and pay again")},
 };
 
 const Entry kBtnActions[] = {

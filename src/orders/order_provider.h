@@ -75,9 +75,12 @@ struct PaymentExtras
     bool extendedTbai = false;
     bool isDiscountPercent = false;
     // The amount the person confirmed paying (`amountToPay` of the payment's
-    // person when asked). A payment that records no card charge is refused
-    // with "amount_changed" before anything is written when the order, as
-    // it stands once the payment has its turn, asks another amount.
+    // person when asked, or the amount of the draft paid). A payment that
+    // records no card charge is refused before anything is written when the
+    // order, as it stands once the payment has its turn, asks another amount
+    // ("amount_changed"), or when the customer's balance no longer covers the
+    // bonus confirmed ("bonus_changed"). A charge the card terminal took is
+    // recorded whatever the order asks by then.
     std::optional<double> confirmedDue;
 };
 // The seven rate values an order copies from a delivery rate, in column order.
@@ -758,11 +761,17 @@ private:
     // place (below 0 when the taxes' cents took a cent more).
     double spreadSpecialDiscount(
         double amount, QList<PosOrderItem> &lines, OptionMap &optionMap, OrderBatch &batch) const;
+    // The receipt of a part payment: `settled` is what the payment settles,
+    // the draft's amount less the special discount it put on the paid lines.
     void generatePrintTask(
-        const PosInvoice &draft, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices);
+        double settled, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices);
     // The bonus a payment may take: the asked amount within the customer's
     // balance and the restaurant's loyalty share of `amount`.
     QCoro::Task<double> allowedBonus(double asked, double amount);
+    // Throws "bonus_changed" when a confirmed payment without a card charge
+    // would record less bonus than was confirmed.
+    static void refuseCutBonus(const PaymentExtras &extras, const std::optional<PosInvoice> &dojoInvoice,
+        double asked, double allowed);
     // Runs the batch as one transaction, the order marked as being edited first.
     QCoro::Task<> writeBatch(OrderBatch batch, QString orderId);
     // The batch and, when the order is still open, the patch of the order in

@@ -96,6 +96,8 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     for (const Row &row : lineRows)
         draftLines.append(PosInvoiceItem::fromJsonDB(row));
     std::map<ItemId, qint64> toPay = draftQuantities(draftLines);
+    if (extras.confirmedDue && !dojoInvoice && cents(draft.amount) != cents(*extras.confirmedDue))
+        throw std::runtime_error("amount_changed");
 
     double paidBefore = 0;
     for (const PosInvoice &invoice : std::as_const(_invoices)) {
@@ -112,9 +114,10 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         OrderBatch unused;
         const double placed
             = special > 0 ? roundDouble(special - payDraftLines(toPay, special, {}, unused).left) : 0.0;
-        auto capping
-            = allowedBonus(payments.value(PosPaymentMethod::bonus), roundDouble(draft.amount - placed));
+        const double bonusAsked = payments.value(PosPaymentMethod::bonus);
+        auto capping = allowedBonus(bonusAsked, roundDouble(draft.amount - placed));
         bonusUsed = co_await std::move(capping);
+        refuseCutBonus(extras, dojoInvoice, bonusAsked, bonusUsed);
         payments.set(PosPaymentMethod::bonus, bonusUsed);
     }
     double paidNow = 0;
@@ -222,7 +225,7 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     calcTotal();
     auto splitting = getSplits();
     co_await std::move(splitting);
-    generatePrintTask(draft, lines.paid, collected);
+    generatePrintTask(roundDouble(draft.amount - special), lines.paid, collected);
     notify();
     auto marking = SyncProvider::skipOrder(orderId);
     co_await std::move(marking);
@@ -303,7 +306,7 @@ OrderProvider::DraftLines OrderProvider::payDraftLines(
 }
 
 void OrderProvider::generatePrintTask(
-    const PosInvoice &draft, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices)
+    double settled, const QList<PosOrderItem> &paidLines, const QList<PosInvoice> &newInvoices)
 {
     if (!_order)
         return;
@@ -330,7 +333,9 @@ void OrderProvider::generatePrintTask(
         task->members.insert(key, lines);
     for (const auto &[key, lines] : _options)
         task->options.insert(key, lines);
-    task->total = draft.amount;
+    // The Total is what this payment settles: a special discount it placed
+    // on the paid lines is on the receipt as a discount, and out of the total.
+    task->total = settled;
     task->subtotal = subtotal;
     task->discounts = discounts;
     task->discountsPromo = promo;

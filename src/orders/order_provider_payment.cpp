@@ -46,6 +46,16 @@ QCoro::Task<double> OrderProvider::allowedBonus(double asked, double amount)
         std::max(0.0, std::min(asked, PosLoyaltyConfig::maxBonus(balance, config, amount))));
 }
 
+void OrderProvider::refuseCutBonus(
+    const PaymentExtras &extras, const std::optional<PosInvoice> &dojoInvoice, double asked, double allowed)
+{
+    // Another till's round lowered the customer's balance after the bonus was
+    // confirmed: the rest would be left due without a word. Nothing is
+    // written; the form shows the bonus the balance allows now.
+    if (extras.confirmedDue && !dojoInvoice && cents(allowed) < cents(asked))
+        throw std::runtime_error("bonus_changed");
+}
+
 double OrderProvider::applySpecialDiscount(double amount, PosOrderItem &line, OrderBatch &batch) const
 {
     const double net = roundDouble(line.price * double(line.quantity) - line.discount - line.discountPromo);
@@ -255,8 +265,10 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     // restaurant's loyalty share allow, in the invoices as in the balance.
     double bonusUsed = 0;
     if (payments.value(PosPaymentMethod::bonus) > 0) {
-        auto capping = allowedBonus(payments.value(PosPaymentMethod::bonus), std::max(0.0, due));
+        const double bonusAsked = payments.value(PosPaymentMethod::bonus);
+        auto capping = allowedBonus(bonusAsked, std::max(0.0, due));
         bonusUsed = co_await std::move(capping);
+        refuseCutBonus(extras, dojoInvoice, bonusAsked, bonusUsed);
         payments.set(PosPaymentMethod::bonus, bonusUsed);
     }
 

@@ -18,6 +18,8 @@
 #include "printer/usb_printer.h"
 #include "recording_print_view.h"
 #include "screen_probes.h"
+#include "screens/menu/menu_modifiers.h"
+#include "screens/menu/menu_option_card.h"
 #include "screens/menu/menu_price_form.h"
 #include "screens/menu/menu_weight_form.h"
 #include "screens/order/cart_footer.h"
@@ -1202,6 +1204,69 @@ private slots:
             options.append(o.menuId + u':' + QString::number(o.quantity));
         options.sort();
         QCOMPARE(options, after);
+    }
+
+    // A menu download while the line editor is open: an extra is added at
+    // the price the menu has when the staff tap, an extra taken off the menu
+    // is no longer offered, and a tap that still carries the entry as drawn
+    // before the download adds it at the new price, or not at all.
+    void extrasComeFromTheMenuOfTheTap_data()
+    {
+        QTest::addColumn<QString>("tap");
+        QTest::addColumn<bool>("throughTheCard"); // else the entry as drawn before
+        QTest::addColumn<QStringList>("after"); // "menu id:price"
+        QTest::newRow("price raised, card tapped") << u"e1"_s << true << QStringList {u"e1:0.80"_s};
+        QTest::newRow("price raised, earlier drawing tapped")
+            << u"e1"_s << false << QStringList {u"e1:0.80"_s};
+        QTest::newRow("taken off, earlier drawing tapped") << u"e2"_s << false << QStringList {};
+    }
+
+    void extrasComeFromTheMenuOfTheTap()
+    {
+        QFETCH(QString, tap);
+        QFETCH(bool, throughTheCard);
+        QFETCH(QStringList, after);
+        PosMenu pizza = entry(u"p9"_s, u"c1"_s, u"Pizza"_s);
+        QList<PosMenu> menu {pizza};
+        for (const QString &id : {u"e1"_s, u"e2"_s}) {
+            PosMenu extra = entry(id, u"p9"_s, id);
+            extra.price = 0.5;
+            menu.append(extra);
+        }
+        start(Role::manager, {}, {}, QSize(1024, 768), menu);
+        PosOrderItem product = line(u"p9"_s, u"Pizza"_s);
+        open({product});
+        auto *form = show(new OrderItemForm(_t->platform.context, *_t->tree, *_t->engine, product, true));
+        QVERIFY(form->modifiers());
+        QVERIFY(form->modifiers()->chooser()->card(u"e2"_s));
+        const PosMenu drawn = form->modifiers()->chooser()->card(tap)->options().entry;
+        QCOMPARE(drawn.price, 0.5);
+
+        // The next menu download: e1 costs 0.80, e2 is gone.
+        runTask(DB::rawUpdate(u"UPDATE pos_menu SET price = 0.8 WHERE id = 'e1'"_s));
+        runTask(DB::rawUpdate(u"DELETE FROM pos_menu WHERE id = 'e2'"_s));
+        runTask(_t->tree->restaurant().getMenu());
+        settle();
+        QTRY_VERIFY(!form->modifiers()->chooser()->card(u"e2"_s));
+        QCOMPARE(form->modifiers()->chooser()->card(u"e1"_s)->options().entry.price, 0.8);
+
+        if (throughTheCard)
+            form->modifiers()->chooser()->card(tap)->click();
+        else
+            runTask(form->modifiers()->clcExtraPlus(drawn, OrderItemModifiers::kZeroId));
+        if (!after.isEmpty())
+            QTRY_VERIFY(!_t->engine->getItemOptions(_t->engine->items().first()).isEmpty());
+        settle();
+        QStringList options;
+        for (const Row &row : runTask(DB::query(
+                 u"pos_order_item"_s, {.where = u"local_parent_id = ?"_s, .whereArgs = {product.localId}})))
+            options.append(row.value(u"menu_id"_s).toString() + u':'
+                + QString::number(row.value(u"price"_s).toDouble(), 'f', 2));
+        QCOMPARE(options, after);
+        QStringList held;
+        for (const PosOrderItem &o : _t->engine->getItemOptions(_t->engine->items().first()))
+            held.append(o.menuId + u':' + QString::number(o.price, 'f', 2));
+        QCOMPARE(held, after);
     }
 
     // A weighed product's variant is priced by the line's weight. A line

@@ -17,6 +17,8 @@
 // invoice of a start whose answer the till lost; and with a line another till
 // added while this one was away, which the order open here takes and pays.
 #include "db/db.h"
+#include "helpers/async.h"
+#include "message_dialog_probe.h"
 #include "models/helpers/json.h"
 #include "models/helpers/round_double.h"
 #include "network/dojo_api.h"
@@ -40,6 +42,7 @@
 #include "widget/payment_screen_arg.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 #include "widget/text_controller.h"
 
 #include "standin_card_terminals.h"
@@ -127,6 +130,7 @@ Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(ServerCopy)
 Q_DECLARE_METATYPE(OrderCloseReason)
+Q_DECLARE_METATYPE(PosPaymentMethod)
 
 class TestPaymentInterleavings : public QObject
 {
@@ -1511,6 +1515,109 @@ private slots:
         QCOMPARE(_cash, 64.0);
         checkMoney(engine);
         QVERIFY(onServer(dessert.localId));
+    }
+
+    // "Pay" is tapped while a round's reload brings another till's 4.00
+    // dessert to the 20.00 order the form shows (or to the first of two equal
+    // bills, 10.00 then 12.00). Cash is weighed against the order as it
+    // stands when the payment has its turn: nothing is recorded, the form
+    // shows the new amount and the change from 100 it leaves, and the staff
+    // are told; paid again, it is recorded with that change. A card the
+    // terminal charged meanwhile is recorded, and the staff are told what is
+    // still due.
+    void payTappedWhileAReloadBringsALine_data()
+    {
+        QTest::addColumn<PosPaymentMethod>("method");
+        QTest::addColumn<bool>("share");
+        RowShard shard;
+        for (const bool share : {false, true}) {
+            if (shard.take())
+                QTest::addRow("cash with change%s", share ? ", equal bill" : "")
+                    << PosPaymentMethod::cash << share;
+            if (shard.take())
+                QTest::addRow("card at the terminal%s", share ? ", equal bill" : "")
+                    << PosPaymentMethod::card << share;
+        }
+    }
+    void payTappedWhileAReloadBringsALine()
+    {
+        QUELBY_SKIP_WITHOUT_ROWS();
+        QFETCH(PosPaymentMethod, method);
+        QFETCH(bool, share);
+        const double shown = share ? 10 : 20;
+        const double asked = share ? 12 : 24;
+        start();
+        OrderProvider &engine = *_t->engine;
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET sync_date = 0 WHERE id = ?"_s, {_orderId}));
+        roundNow();
+        terminal().script({u"A"_s, u"S:APPROVED"_s});
+        PaymentScreenArg arg {.orderId = _orderId, .tableId = u"t1"_s};
+        if (share) {
+            QVERIFY(runTask(engine.splitOrder(2, SplitType::equal)));
+            arg.part = 1;
+            // The split reaches the server before the other till's change.
+            roundNow();
+        }
+        open(arg);
+        QVERIFY(form());
+        QTRY_COMPARE(form()->amount(), shown);
+        const PosPaymentMethod other
+            = method == PosPaymentMethod::cash ? PosPaymentMethod::card : PosPaymentMethod::cash;
+        form()->field(other)->setText(u"0"_s);
+        form()->field(method)->setText(
+            method == PosPaymentMethod::cash ? u"100"_s : QString::number(shown, 'f', 2));
+        QVERIFY(form()->valid());
+        QCOMPARE(form()->change(), method == PosPaymentMethod::cash ? 100 - shown : 0.0);
+
+        // The other till's dessert is merged here; the round's reload of the
+        // open order has started when "Pay" is tapped.
+        QVERIFY(!dessertFromAnotherTill().localId.isEmpty());
+        QVERIFY(runTask(_sync->syncOrders(false, true)));
+        // The reload a round starts in the engine, begun and not awaited.
+        fireAndForget(
+            engine.getOrder(_orderId, RestaurantIntegration::menuOrder, false, u"t1"_s), u"round reload"_s);
+        QVERIFY(engine.loading());
+        QTest::mouseClick(form()->payButton(), Qt::LeftButton);
+
+        if (method == PosPaymentMethod::cash) {
+            QTRY_VERIFY(!engine.loading());
+            QTRY_VERIFY(paidStored() > 0 || (form() && !form()->busy()));
+            QCOMPARE(paidStored(), 0.0);
+            QCOMPARE(form()->amount(), asked);
+            QCOMPARE(form()->change(), 100 - asked);
+            QVERIFY(SnackBar::current(_t->window->get()));
+            QCOMPARE(SnackBar::current(_t->window->get())->text(),
+                u"The amount due changed meanwhile: nothing was paid, check it and pay again"_s);
+            QVERIFY(form()->valid());
+            QTest::mouseClick(form()->payButton(), Qt::LeftButton);
+            QTRY_COMPARE(paidStored(), asked);
+            const QList<Row> paid = runTask(DB::query(
+                u"pos_invoice"_s, {.where = u"order_id = ? AND status = 1"_s, .whereArgs = {_orderId}}));
+            QCOMPARE(paid.size(), 1);
+            QCOMPARE(paid.first().value(u"amount"_s).toDouble(), asked);
+            QCOMPARE(paid.first().value(u"change"_s).toDouble(), 100 - asked);
+            _cash = asked;
+            QCOMPARE(engine.order()->status == OrderStatus::paid, !share);
+        } else {
+            QTRY_VERIFY(dojo());
+            dojo()->setPollInterval(5);
+            QTRY_COMPARE_WITH_TIMEOUT(dojo()->state(), u"pay_finish"_s, 10000);
+            dojo()->rightButton()->click();
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QCOMPARE(MessageDialogProbe::texts().first(),
+                u"The payment is recorded: %1 is still due"_s.arg(QString::number(asked - shown, 'f', 2)));
+            QCOMPARE(terminal().taken(_orderId), shown);
+            QCOMPARE(storedCard()->status, InvoiceStatus::paid);
+            QCOMPARE(paidStored(), shown);
+            QCOMPARE(engine.totalDue(), 24 - shown);
+            QCOMPARE(engine.order()->status, OrderStatus::isNew);
+            QVERIFY(MessageDialogProbe::press(u"OK"_s));
+            QTRY_VERIFY(!_screen);
+        }
+        leave();
+        payRestInCash();
+        QCOMPARE(roundDouble(_cash + terminal().taken(_orderId)), 24.0);
+        checkMoney(engine);
     }
 
     // This till takes the whole bill in cash while away (its round fails),

@@ -5,6 +5,7 @@
 // without a second charge), closing without payment behind the waiter's
 // authorization PIN, and where the screen leads afterwards.
 #include "escpos_render.h"
+#include "helpers/async.h"
 #include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "network/network.h"
@@ -46,6 +47,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(quelby::Role)
 Q_DECLARE_METATYPE(QList<quelby::PosPaymentMethod>)
+Q_DECLARE_METATYPE(quelby::PosPaymentMethod)
 
 namespace {
 
@@ -66,6 +68,7 @@ struct Setup
     double maxPercent = 0;
     QSize size {1280, 800};
     bool units = false; // the dish cut into units, to be paid in part
+    qint64 quantity = 1; // of the one dish
 };
 
 QString typeName(PosPaymentMethod method)
@@ -155,7 +158,8 @@ class TestPaymentScreen : public QObject
         runTask(restaurant.getPrinterConfig(true));
         drainLoads();
         _orderId = _t->addOrder(0,
-            {setup.units ? OrderTerminal::unitLine(u"Menu"_s, price) : OrderTerminal::line(u"Menu"_s, price)},
+            {setup.units ? OrderTerminal::unitLine(u"Menu"_s, price, setup.quantity)
+                         : OrderTerminal::line(u"Menu"_s, price, setup.quantity)},
             clientId);
         Navigator *navigator = _t->window->get();
         for (const QString &route : {routes::orders, routes::tables})
@@ -482,6 +486,64 @@ private slots:
         QCOMPARE(linesHeld.first().value(u"discount"_s).toDouble(), 20.0);
     }
 
+    // A part payment's receipt totals what that payment settles: the special
+    // discount it placed on the paid units is printed as a discount and is
+    // out of the Total, which is what the guest handed over.
+    void aPartPaymentsReceiptTotalsWhatItSettles_data()
+    {
+        QTest::addColumn<double>("serviceCharge");
+        QTest::addColumn<QString>("discount"); // percent typed; empty: none
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("10 % off") << 0.0 << u"10"_s
+                                  << QStringList {u"Sum: 10.00"_s, u"Discount 1.00"_s, u"Subtotal: 9.00"_s,
+                                         u"Total 9.00"_s, u"Received Cash 9.00"_s};
+        QTest::newRow("10 % off, service charge")
+            << 10.0 << u"10"_s
+            << QStringList {u"Sum: 10.00"_s, u"Discount 1.10"_s, u"Subtotal: 8.90"_s, u"Total 9.90"_s,
+                   u"Received Cash 9.90"_s};
+        QTest::newRow("no discount") << 0.0 << QString()
+                                     << QStringList {u"Sum: 10.00"_s, u"Subtotal: 10.00"_s, u"Total 10.00"_s,
+                                            u"Received Cash 10.00"_s};
+    }
+    void aPartPaymentsReceiptTotalsWhatItSettles()
+    {
+        QFETCH(double, serviceCharge);
+        QFETCH(QString, discount);
+        QFETCH(QStringList, rows);
+        start({.specialDiscount = true, .serviceCharge = serviceCharge, .units = true, .quantity = 2}, 10);
+        standin::StandinPrinter printer;
+        QVERIFY(printer.start());
+        PrintQueueControl queue(_t->window->get(), *_t->tree);
+        addDrawerPrinter(printer);
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true, u"t1"_s));
+        const QList<PosOrderItem> units = _t->engine->singleOutItems();
+        QCOMPARE(units.size(), 2);
+        PaymentScreenArg arg {.orderId = _orderId, .tableId = u"t1"_s};
+        arg.invoiceId
+            = runTask(_t->engine->partPaymentInvoice({OrderProvider::unitKey(units.first(), false)}));
+        QVERIFY(!arg.invoiceId.isEmpty());
+        PaymentForm *form = open(arg)->form();
+        QVERIFY(form);
+        QTRY_COMPARE(form->receiptChoice(), InvoicePrint::print);
+        form->focusField(PosPaymentMethod::cash);
+        if (!discount.isEmpty())
+            type(
+                form, [form] { form->focusDiscount(); }, discount);
+        const QString total = rows.at(rows.size() - 2).section(u' ', 1);
+        QCOMPARE(form->totalField()->text(), total);
+        form->field(PosPaymentMethod::cash)->setText(total);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(printer.documentCount() >= 1);
+        // One unit paid, the other still due.
+        QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+        const QString receipt = standin::renderEscPos(printer.documents().first(), 48);
+        QStringList printed;
+        for (const QString &label : {u"Sum"_s, u"Discount"_s, u"Subtotal"_s, u"Total"_s, u"Received"_s})
+            printed += receiptRows(receipt, label);
+        QVERIFY2(printed == rows, qPrintable(receipt));
+    }
+
     // A reload of the order (a synchronisation round) while tips are typed
     // sets the total back to the amount: the tips go back to 0 and the
     // payment field follows.
@@ -659,6 +721,84 @@ private slots:
         QCOMPARE(paidStored(), expected);
         QCOMPARE(_t->engine->totalDue(), 0.0);
         QCOMPARE(paidUploaded(), expected);
+    }
+
+    // Another till's round lowers the customer's balance from 50.00 to 5.00
+    // after the cashier confirmed 50.00 of bonus. With the rest on the card
+    // terminal, which charged it while its dialog was up, the charge and the
+    // 5.00 the balance allows are recorded and the staff are told what is
+    // still due. With the rest in cash (the reload running when "Pay" is
+    // tapped) nothing is recorded and the form shows the bonus allowed now.
+    void aBonusCutMeanwhileIsNeverLeftDueSilently_data()
+    {
+        QTest::addColumn<PosPaymentMethod>("rest");
+        QTest::addColumn<bool>("partPayment");
+        QTest::newRow("rest on the card terminal") << PosPaymentMethod::card << false;
+        QTest::newRow("rest in cash") << PosPaymentMethod::cash << false;
+        QTest::newRow("rest in cash, part payment") << PosPaymentMethod::cash << true;
+    }
+    void aBonusCutMeanwhileIsNeverLeftDueSilently()
+    {
+        QFETCH(PosPaymentMethod, rest);
+        QFETCH(bool, partPayment);
+        start({.types = {PosPaymentMethod::cash, PosPaymentMethod::card, PosPaymentMethod::bonus},
+                  .terminal = true,
+                  .bonus = 50,
+                  .maxPercent = 100,
+                  .units = partPayment},
+            60);
+        _t->hosts.balancer().state().cardTerminals().script({u"A"_s, u"S:APPROVED"_s});
+        PaymentForm *form = openPaying(partPayment);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(form);
+        form->field(PosPaymentMethod::cash)->setText(u"0"_s);
+        type(
+            form, [form] { form->focusField(PosPaymentMethod::bonus); }, u"50"_s);
+        QCOMPARE(form->field(PosPaymentMethod::bonus)->text(), u"50"_s);
+        form->focusField(rest);
+        QCOMPARE(form->field(rest)->text(), u"10.00"_s);
+        QVERIFY(form->valid());
+        const auto lowerTheBalance = [this] {
+            runTask(DB::rawUpdate(u"UPDATE pos_client SET bonus_account = 5 WHERE id = 'client-1'"_s));
+            fireAndForget(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, false, u"t1"_s),
+                u"test reload"_s);
+        };
+        if (rest == PosPaymentMethod::cash) {
+            lowerTheBalance();
+            QVERIFY(_t->engine->loading());
+            QTest::mouseClick(form->payButton(), Qt::LeftButton);
+            QTRY_VERIFY(!_t->engine->loading());
+            QTRY_VERIFY(!paidStored().isEmpty() || !form->busy());
+            QVERIFY(paidStored().isEmpty());
+            QCOMPARE(_t->engine->client()->bonusAccount, 5.0);
+            QVERIFY(SnackBar::current(_t->window->get()));
+            QCOMPARE(SnackBar::current(_t->window->get())->text(),
+                u"The customer's bonus balance changed meanwhile: nothing was paid, check it and pay again"_s);
+            QCOMPARE(form->field(PosPaymentMethod::bonus)->text(), u"5.00"_s);
+            QVERIFY(!form->valid());
+            QCOMPARE(_t->engine->totalDue(), 60.0);
+            QVERIFY(_t->engine->items().first().status != OrderItemStatus::paid);
+            return;
+        }
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_VERIFY(dojo());
+        lowerTheBalance();
+        QTRY_VERIFY(!_t->engine->loading());
+        QTRY_COMPARE(_t->engine->client()->bonusAccount, 5.0);
+        dojo()->setPollInterval(5);
+        QTRY_COMPARE(dojo()->state(), u"pay_finish"_s);
+        dojo()->rightButton()->click();
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QCOMPARE(MessageDialogProbe::texts().first(), u"The payment is recorded: 45.00 is still due"_s);
+        const QMap<int, double> recorded {
+            {enumCode(PosPaymentMethod::bonus), 5.0}, {enumCode(PosPaymentMethod::card), 10.0}};
+        QCOMPARE(paidStored(), recorded);
+        QCOMPARE(_t->engine->totalDue(), 45.0);
+        QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        QTRY_VERIFY(!_t->window->get()->findChild<PaymentScreen *>());
+        QCOMPARE(paidUploaded(), recorded);
     }
 
     // ---- change, and where it comes from ------------------------------------

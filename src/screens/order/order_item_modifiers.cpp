@@ -1,6 +1,7 @@
 #include "screens/order/order_item_modifiers.h"
 
 #include "helpers/async.h"
+#include "helpers/log_helper.h"
 #include "orders/order_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -32,6 +33,14 @@ OrderItemModifiers::OrderItemModifiers(OrderItemForm &form, ProviderTree &provid
     , _chooser(nullptr)
 {
     Q_UNUSED(embedded);
+    _chooser = makeChooser();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_chooser);
+}
+
+MenuModifiers *OrderItemModifiers::makeChooser()
+{
     QPointer<OrderItemModifiers> self(this);
     const auto add = [self](const PosMenu &entry, const QString &key) {
         if (self)
@@ -41,17 +50,24 @@ OrderItemModifiers::OrderItemModifiers(OrderItemForm &form, ProviderTree &provid
         if (self)
             fireAndForget(self->clcExtraMinus(entry, key), u"OrderItemForm _clcExtraMinus"_s);
     };
+    _drawn = _providers.restaurant().menu().value(_product.id);
     const std::optional<PosOrderItem> line = target(_componentId);
-    _chooser = new MenuModifiers(&providers.restaurant(),
+    return new MenuModifiers(&_providers.restaurant(),
         {.menu = _product,
             .item = line,
-            .additions = line ? engine.getItemOptions(*line) : QList<PosOrderItem> {},
+            .additions = line ? _engine.getItemOptions(*line) : QList<PosOrderItem> {},
             .lineKey = _componentId,
             .onAdd = add,
             .onRemove = remove});
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_chooser);
+}
+
+std::optional<PosMenu> OrderItemModifiers::currentEntry(ProviderTree &providers, const PosMenu &entry)
+{
+    for (const PosMenu &now : providers.restaurant().menu().value(entry.parentId)) {
+        if (now.id == entry.id)
+            return now;
+    }
+    return std::nullopt;
 }
 
 std::optional<PosOrderItem> OrderItemModifiers::target(const QString &componentId) const
@@ -92,6 +108,20 @@ qint64 OrderItemModifiers::limitIn(ProviderTree &providers, const PosMenu &produ
 
 void OrderItemModifiers::refresh()
 {
+    // A menu download while the editor is open: the cards are drawn again
+    // from the menu as it is now, with its prices and without what it no
+    // longer offers.
+    const auto live = RestaurantProvider::menuMap().constFind(_product.id);
+    if (live != RestaurantProvider::menuMap().cend()
+        && (*live != _product || _providers.restaurant().menu().value(_product.id) != _drawn)) {
+        _product = *live;
+        MenuModifiers *old = _chooser;
+        _chooser = makeChooser();
+        delete layout()->replaceWidget(old, _chooser);
+        old->hide();
+        old->deleteLater();
+        return;
+    }
     const std::optional<PosOrderItem> line = target(_componentId);
     _chooser->setLine(line, line ? _engine.getItemOptions(*line) : QList<PosOrderItem> {});
 }
@@ -118,6 +148,19 @@ QCoro::Task<> OrderItemModifiers::plusExtra(Scope scope, QPointer<OrderItemModif
     if (!scope.engine)
         co_return;
     const auto &menuMap = RestaurantProvider::menuMap();
+    // Prices, limits and choices are the menu's as it is at the tap, never
+    // those of the moment the editor (or its chooser) was drawn: an entry
+    // taken off the menu since is not added.
+    const std::optional<PosMenu> current = currentEntry(*scope.providers, entry);
+    if (!current) {
+        logi(u"OrderItemForm _clcExtraPlus: the entry is no longer on the menu"_s);
+        if (self)
+            self->refresh();
+        co_return;
+    }
+    entry = *current;
+    if (const auto editorProduct = menuMap.constFind(scope.product.id); editorProduct != menuMap.cend())
+        scope.product = *editorProduct;
     const auto productFound = menuMap.constFind(entry.parentId);
     if (productFound == menuMap.cend())
         co_return;

@@ -58,11 +58,19 @@ private:
     static QCoro::Task<> plusExtra(Scope scope, QPointer<OrderItemModifiers> self, QPointer<QWidget> host,
         PosMenu entry, QString componentId, qint64 weight, double price);
 
+    // The chooser of the product's entries as the menu has them now.
+    MenuModifiers *makeChooser();
+    // The entry as the menu has it now (another download may have changed its
+    // price or taken it off the product); none when it is gone.
+    static std::optional<PosMenu> currentEntry(ProviderTree &providers, const PosMenu &entry);
+
     OrderItemForm &_form;
     ProviderTree &_providers;
     OrderProvider &_engine;
     PosMenu _product;
     QString _componentId;
+    // The product's entries the chooser was drawn from.
+    QList<PosMenu> _drawn;
     MenuModifiers *_chooser;
 };
 

@@ -24,12 +24,14 @@
 #include "services/app_context.h"
 #include "sync/sync_provider.h"
 #include "widget/bar_role.h"
+#include "widget/dialog_guard.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
 #include "widget/navigator.h"
 #include "widget/navigator_helper.h"
 #include "widget/numeric_pad.h"
 #include "widget/order_screen_arg.h"
+#include "widget/overlay_route.h"
 #include "widget/route_names.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -683,6 +685,15 @@ QCoro::Task<> PaymentForm::payNow(Request request, std::optional<PosInvoice> doj
         extras.extendedInvoice = _series;
         extras.extendedTbai = _series.isEmpty();
     }
+    // The engine weighs the amount the form showed against the order as it
+    // stands when the payment has its turn (a reload may bring another
+    // till's line meanwhile); a charge the terminal took is recorded
+    // whatever the order asks by then.
+    if (!dojoInvoice)
+        extras.confirmedDue = _amount;
+    const QString orderId = order ? order->id : QString();
+    const QString invoiceId = _invoiceId;
+    const qint64 part = _part;
     auto *orders = _providers.dependent<OrdersProvider>();
     const QString userId = orders && orders->waiter() ? orders->waiter()->id : QString();
     OrderStatus status = OrderStatus::isNew;
@@ -706,9 +717,25 @@ QCoro::Task<> PaymentForm::payNow(Request request, std::optional<PosInvoice> doj
     refreshOrderLists(providers, true);
     const bool paid = status == OrderStatus::paid;
     const double change = request.change;
-    const auto leave = [self, paid, tableId, change] {
-        if (self)
-            fireAndForget(self->back(paid, change, false, tableId), u"PaymentForm _back"_s);
+    const std::optional<double> left = stillDue(engine, orderId, invoiceId, part);
+    if (left)
+        logi(u"PaymentForm _pay: the payment recorded left "_s + twoDecimals(*left) + u" due"_s);
+    const auto leave = [self, host, paid, tableId, change, left] {
+        const auto back = [self, paid, tableId, change] {
+            if (self)
+                fireAndForget(self->back(paid, change, false, tableId), u"PaymentForm _back"_s);
+        };
+        // What the staff confirmed settled it all: they learn what is still
+        // due before the screen moves on.
+        QWidget *where = self ? static_cast<QWidget *>(self.data()) : host.data();
+        if (!left || !where || DialogGuard::message().isSet()) {
+            if (left && where)
+                SnackBar::open(where, stillDueText(*left));
+            back();
+            return;
+        }
+        fireAndForget(showMessageDialog(where, stillDueText(*left), tr("OK"), {.ackCallback = back}),
+            u"PaymentForm still due"_s);
     };
     if (paid) {
         fireAndForget(engine.clearOrderLock(), u"PaymentForm clearOrderLock"_s);
@@ -828,11 +855,37 @@ QCoro::Task<> PaymentForm::loadPrinter()
     }
 }
 
+std::optional<double> PaymentForm::stillDue(
+    const OrderProvider &engine, const QString &orderId, const QString &invoiceId, qint64 part)
+{
+    // A part payment's draft leaves the rest of the order due by design.
+    if (!invoiceId.isEmpty() || !engine.order() || engine.order()->id != orderId)
+        return std::nullopt;
+    if (part >= 1) {
+        const auto share = engine.parts().constFind(part);
+        if (share == engine.parts().cend() || share->status == InvoiceStatus::paid || cents(share->due) <= 0)
+            return std::nullopt;
+        return roundDouble(share->due);
+    }
+    if (cents(engine.totalDue()) <= 0)
+        return std::nullopt;
+    return engine.totalDue();
+}
+
+QString PaymentForm::stillDueText(double left)
+{
+    return tr("The payment is recorded: %1 is still due").arg(twoDecimals(left));
+}
+
 // A failed payment or close leaves the form as it was, ready to try again.
+// A payment refused because the order or the bonus balance changed shows
+// the form as the order stands now.
 void PaymentForm::failed(const std::exception &error, bool payment)
 {
     _busy = false;
-    if (std::exchange(_updateWaiting, false))
+    const QString code = QString::fromUtf8(error.what());
+    const bool changed = payment && (code == u"amount_changed"_s || code == u"bonus_changed"_s);
+    if (std::exchange(_updateWaiting, false) || changed)
         init(false);
     refreshView();
     SnackBar::open(this, failureText(error, payment));
