@@ -81,6 +81,7 @@ public:
         QList<TwoTillLine> twoTillLines; // lines both changed, kept twice
         int keptRows = 0; // other rows kept for the same reason
         int linkedCardAttempts = 0; // lost card answers joined with the server's invoice
+        int keptSettled = 0; // paid or closed orders an answer's stale row would have opened
         bool recountDue = false;
         bool reservationsTouched = false;
         bool shiftsTouched = false;
