@@ -797,7 +797,8 @@ void reopenIfOwing(DbConnection &db, const QString &orderId, const QSet<QString>
 //   of its own unless it is paid there too). The staff are told until they
 //   have seen it, and settle it by removing the version that is wrong.
 // An order this round uploaded comes back as it went, so only the first rule
-// applies to it. The order's own fields stay this terminal's.
+// applies to it. The order's own columns follow the rule of the order row
+// between terminals (see takeOthersColumns).
 void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &orderIds,
     const QHash<QString, QString> &codes, const SyncOrders &answer, const SyncOrders &sent,
     OrdersMerge::Result &result)

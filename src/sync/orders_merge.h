@@ -20,9 +20,11 @@ class DbConnection;
 // they are now, whether the local row is still the one that was uploaded:
 // only then does the server's version replace it. A row changed on this
 // terminal after it was read for the upload (or never uploaded) keeps its
-// change and `sync_date` 0, so it goes up at the next round. The record of the
-// run is written in the same transaction, so a failure anywhere leaves the
-// database as it was before the answer.
+// change and `sync_date` 0, so it goes up at the next round; of an order's
+// row only the columns this terminal changed are kept so, the others come
+// from the answer (orders_merge.cpp says which column follows which rule).
+// The record of the run is written in the same transaction, so a failure
+// anywhere leaves the database as it was before the answer.
 class OrdersMerge
 {
 public:
