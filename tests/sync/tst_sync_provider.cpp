@@ -2007,6 +2007,75 @@ private slots:
         QCOMPARE(reportOfB(), reported);
     }
 
+    // Till A has the order open, and its engine saves a change of it while
+    // its round's answer brings till B's payment of the whole order: the
+    // engine then shows the order paid with A's change, and A's next upload
+    // leaves it paid on the server and on B.
+    void anOrderOpenHereTakesAnotherTillsPayment_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("comment") << u"comment"_s;
+        QTest::newRow("guest count") << u"guest count"_s;
+    }
+    void anOrderOpenHereTakesAnotherTillsPayment()
+    {
+        QFETCH(QString, change);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, false);
+        QVERIFY(a.sync());
+        OrderProvider engineA(a.clock);
+        engineA.setSession(a.session);
+        runTask(engineA.getOrder(orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(engineA.order());
+        drainLoads();
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        PosInvoice cash = PosInvoice::makeNew(
+            kSyncRestaurant, u"t1"_s, orderId, u"u-owner"_s, 1, u"2024-05-01 10:30:00"_s);
+        cash.amount = 2.5;
+        cash.paymentMethod = PosPaymentMethod::cash;
+        cash.status = InvoiceStatus::paid;
+        runTask(DB::insert(u"pos_invoice"_s, cash.toJsonDB()));
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET status = ?, payment_method = ?, sync_date = 0 WHERE id = ?"_s,
+            {enumCode(OrderStatus::paid), enumCode(PosPaymentMethod::cash), orderId}));
+        QVERIFY(b.sync());
+
+        use(a);
+        const bool comment = change == u"comment"_s;
+        QVERIFY(syncWithWriteInFlight(a, [&] {
+            const int written = comment ? runTask(engineA.updateOrderComment(orderId, u"by the window"_s))
+                                        : runTask(engineA.updateOrderGuestCount(orderId, 4));
+            QCOMPARE(written, 1);
+        }));
+        engineA.setLastSync(a.provider->lastSync());
+        QTRY_VERIFY(!engineA.loading());
+        drainLoads();
+        QVERIFY(engineA.order());
+        QCOMPARE(engineA.order()->status, OrderStatus::paid);
+        if (comment)
+            QCOMPARE(engineA.order()->comment, u"by the window"_s);
+        else
+            QCOMPARE(engineA.order()->guestCount, qint64(4));
+        QVERIFY(a.sync());
+
+        const std::optional<QJsonObject> onServer = server().record(kSyncRestaurant, u"orders"_s, orderId);
+        QVERIFY(onServer);
+        QCOMPARE(onServer->value(u"status"_s).toInt(), enumCode(OrderStatus::paid));
+        QCOMPARE(onServer->value(comment ? u"comment"_s : u"guest_count"_s).toVariant(),
+            comment ? QVariant(u"by the window"_s) : QVariant(4));
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"status"_s).toInt(), enumCode(OrderStatus::paid));
+        if (comment)
+            QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"comment"_s).toString(), u"by the window"_s);
+        else
+            QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"guest_count"_s).toInt(), 4);
+    }
+
     // The order engine here marks an order it is about to save while a
     // round's answer brings a line another till added to it; the save lands
     // after the merge. The line joins the order here, so the upload of that
