@@ -1331,14 +1331,15 @@ QSet<QString> ordersOfAnother(DbConnection &db, const QString &rid, const QList<
 //   kitchen status comes in. Without a copy (an order the server never
 //   sent) the row stays this terminal's;
 // - an order not changed here takes the server's row, but a status moved on
-//   here (paid, closed, cancelled, removed) is not taken back to open by a
-//   row whose terminal did not change it: the order's stored lines and paid
-//   invoices decide. With a line asking for more money than before, or less
-//   money received (a refund), the order opens as the row says; without
-//   either, the row came from a terminal that had not yet received the
-//   payment or the close, and the columns that moved the order on are kept
-//   here and sent again, so the server and every terminal agree within a
-//   round or two.
+//   here (paid, closed, cancelled, removed) is not taken back (to open, or
+//   from closed to paid) by a row whose terminal did not change it: the
+//   order's stored lines and paid invoices decide. With a line asking for
+//   more money than before, or less money received (a refund), or, for an
+//   order closed here, more money received, the order takes the row's
+//   status; otherwise the row came from a terminal that had not yet
+//   received the payment or the close, and the columns that moved the order
+//   on are kept here and sent again, so the server and every terminal agree
+//   within a round or two.
 const QString kReceivedScope = QStringLiteral("order_row_received");
 
 QString receivedName(const QString &rid, const QString &orderId)
@@ -1505,8 +1506,20 @@ void keepOwnOpen(
     }
 }
 
+// How far an order has moved on: open, paid, or closed (written off,
+// cancelled, closed by the server).
+int statusRank(OrderStatus status)
+{
+    if (isBeforePaid(status))
+        return 0;
+    if (status == OrderStatus::paid || status == OrderStatus::marked || status == OrderStatus::paidSynced)
+        return 1;
+    return 2;
+}
+
 // A stored order moved on here (paid or closed) that the answer's row takes
-// back to open, with its lines and money as they were before the merge.
+// back (to open, or from closed to paid), with its lines and money as they
+// were before the merge.
 struct TakenBack
 {
     PosOrder here;
@@ -1517,9 +1530,12 @@ QHash<QString, TakenBack> takenBack(DbConnection &db, const QString &rid, const 
 {
     QHash<QString, TakenBack> out;
     QList<const PosOrder *> reopened;
+    QHash<QString, int> rankThere;
     for (const PosOrder &order : orders) {
-        if (isBeforePaid(order.status))
+        if (statusRank(order.status) < 2) {
             reopened.append(&order);
+            rankThere.insert(order.id, statusRank(order.status));
+        }
     }
     for (qsizetype start = 0; start < reopened.size(); start += DbMerge::kLookupChunk) {
         QVariantList args;
@@ -1533,7 +1549,8 @@ QHash<QString, TakenBack> takenBack(DbConnection &db, const QString &rid, const 
                     u"id IN ("_s + placeholders(args.size() - 3) + u") AND status NOT IN (?, ?, ?)"_s));
         for (const Row &row : found) {
             const PosOrder here = PosOrder::fromJsonDB(row);
-            out.insert(here.id, {here, moneyState(db, rid, here.id)});
+            if (statusRank(here.status) > rankThere.value(here.id))
+                out.insert(here.id, {here, moneyState(db, rid, here.id)});
         }
     }
     return out;
@@ -1549,18 +1566,20 @@ const QStringList &settlingColumns()
 }
 
 // After the answer's lines and invoices are stored: an order whose lines ask
-// for no more money and whose paid invoices received no less keeps the
-// status it had moved on to, and goes up again with it.
+// for no more money and whose paid invoices received no less (nor more, for
+// an order closed here) keeps the status it had moved on to, and goes up
+// again with it.
 int keepSettled(DbConnection &db, const QString &rid, const QHash<QString, TakenBack> &orders)
 {
     int kept = 0;
     const QStringList &columns = PosOrder::dbColumns();
     for (const TakenBack &order : orders) {
         const MoneyState now = moneyState(db, rid, order.here.id);
-        bool moreOwed = now.owingCents > order.before.owingCents || now.paidCents < order.before.paidCents;
+        bool moved = now.owingCents > order.before.owingCents || now.paidCents < order.before.paidCents
+            || (statusRank(order.here.status) == 2 && now.paidCents > order.before.paidCents);
         for (const QString &key : now.owing)
-            moreOwed = moreOwed || !order.before.owing.contains(key);
-        if (moreOwed)
+            moved = moved || !order.before.owing.contains(key);
+        if (moved)
             continue;
         QStringList columnsKept;
         QVariantList values;

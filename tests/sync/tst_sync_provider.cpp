@@ -1822,26 +1822,35 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("when");
-        QTest::addColumn<bool>("paid"); // how the order ends
+        QTest::addColumn<bool>(
+            "cancelled"); // B also cancels the receipt, seen by the other terminal only later
+        QTest::addColumn<int>("ends"); // the order's status at the end
         const QString before = u"before its next round"_s;
         const QString inFlight = u"while its round's answer is in flight"_s;
         const QString failing = u"while its rounds fail"_s;
+        const int paid = enumCode(OrderStatus::paid);
+        const int open = enumCode(OrderStatus::isNew);
         for (const QString &change :
             {u"the kitchen display moves the dish on"_s, u"till A's comment"_s, u"till A's guest count"_s}) {
             for (const QString &when : {before, inFlight, failing})
-                QTest::newRow(qPrintable(change + u", "_s + when)) << change << when << true;
+                QTest::newRow(qPrintable(change + u", "_s + when)) << change << when << false << paid;
+            QTest::newRow(qPrintable(change + u", the receipt cancelled, "_s + before))
+                << change << before << true << enumCode(OrderStatus::canceled);
         }
         QTest::newRow("till A's new line, before its next round")
-            << u"till A's new line"_s << before << false;
+            << u"till A's new line"_s << before << false << open;
         QTest::newRow("till A's new line, while its round's answer is in flight")
-            << u"till A's new line"_s << inFlight << false;
-        QTest::newRow("till A's refund, before its next round") << u"till A's refund"_s << before << false;
+            << u"till A's new line"_s << inFlight << false << open;
+        QTest::newRow("till A's refund, before its next round")
+            << u"till A's refund"_s << before << false << open;
     }
     void anotherTerminalsChangeNeverUndoesAPayment()
     {
         QFETCH(QString, change);
         QFETCH(QString, when);
-        QFETCH(bool, paid);
+        QFETCH(bool, cancelled);
+        QFETCH(int, ends);
+        const bool paid = ends == enumCode(OrderStatus::paid);
         const QString kitchenChange = u"the kitchen display moves the dish on"_s;
 
         Terminal a(u"dev-a"_s);
@@ -1899,10 +1908,20 @@ private slots:
         // The other terminal's change, as it writes it.
         Terminal &other = change == kitchenChange ? k : a;
         use(other);
-        if (change == u"till A's refund"_s) {
-            QVERIFY(a.sync()); // A holds the payment
+        if (change == u"till A's refund"_s || cancelled) {
+            QVERIFY(other.sync()); // it holds the payment
             QCOMPARE(
                 column(u"pos_order"_s, u"id"_s, order.id, u"status"_s).toInt(), enumCode(OrderStatus::paid));
+        }
+        if (cancelled) {
+            // B cancels the receipt, as its receipt history writes it.
+            use(b);
+            runTask(DB::rawUpdate(u"UPDATE pos_invoice SET status = ?, sync_date = 0 WHERE order_id = ?"_s,
+                {enumCode(InvoiceStatus::removed), order.id}));
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ?, sync_date = 0 WHERE id = ?"_s,
+                {enumCode(OrderStatus::canceled), order.id}));
+            QVERIFY(b.sync());
+            use(other);
         }
         const QString newLine = newTimeUuid();
         const auto write = [&] {
@@ -1964,7 +1983,7 @@ private slots:
             }
         }
 
-        const OrderStatus status = paid ? OrderStatus::paid : OrderStatus::isNew;
+        const OrderStatus status = OrderStatus(ends);
         const std::optional<QJsonObject> onServer = server().record(kSyncRestaurant, u"orders"_s, order.id);
         QVERIFY(onServer);
         QCOMPARE(onServer->value(u"status"_s).toInt(), enumCode(status));
@@ -1979,7 +1998,7 @@ private slots:
                      ->value(u"status_kitchen"_s)
                      .toInt(),
             kitchen);
-        const bool refunded = change == u"till A's refund"_s;
+        const bool refunded = change == u"till A's refund"_s || cancelled;
         const double received = refunded ? 0.0 : 5.0;
         for (Terminal *terminal : {&a, &b, &k}) {
             use(*terminal);
