@@ -420,7 +420,7 @@ QCoro::Task<> SyncProvider::mergeOrders(
     }
     if (merged.keptSettled > 0) {
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.keptSettled)
-            + u" paid or closed orders kept so against a row that had not seen it, sent again"_s);
+            + u" orders kept paid or closed against a row from a terminal that had not seen it, sent again"_s);
     }
     if (merged.joinedSplits > 0)
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedSplits)
