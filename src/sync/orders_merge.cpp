@@ -797,7 +797,8 @@ void reopenIfOwing(DbConnection &db, const QString &orderId, const QSet<QString>
 //   of its own unless it is paid there too). The staff are told until they
 //   have seen it, and settle it by removing the version that is wrong.
 // An order this round uploaded comes back as it went, so only the first rule
-// applies to it. The order's own fields stay this terminal's.
+// applies to it. The order's own columns follow the rule of the order row
+// between terminals (see takeOthersColumns).
 void joinOthersEdits(DbConnection &db, const QString &rid, const QStringList &orderIds,
     const QHash<QString, QString> &codes, const SyncOrders &answer, const SyncOrders &sent,
     OrdersMerge::Result &result)
@@ -1312,6 +1313,292 @@ QSet<QString> ordersOfAnother(DbConnection &db, const QString &rid, const QList<
     return out;
 }
 
+// ---- The order row between terminals ----
+//
+// The server keeps the whole row an upload carries, so a terminal sends
+// every column of an order it changed, also those it did not touch. Beside
+// the row of each open order the server knows, a terminal therefore keeps
+// the row as the server last sent it (the received copy, in the device's own
+// parameter table, never uploaded). A column whose value here differs from
+// that copy was changed on this terminal; one that equals it was not.
+// Which column follows which rule:
+// - id, restaurant_id and sync_date are this terminal's own bookkeeping and
+//   never taken from another side;
+// - every other column of an order changed here (saved after its upload was
+//   read, or held by the order engine) keeps this terminal's value where
+//   this terminal changed it and takes the server's where it did not: a
+//   comment typed here stays, another terminal's payment, guest count or
+//   kitchen status comes in. Without a copy (an order the server never
+//   sent) the row stays this terminal's;
+// - an order not changed here takes the server's row, but a status moved on
+//   here (paid, closed, cancelled, removed) is not taken back (to open, or
+//   from closed to paid) by a row whose terminal did not change it: the
+//   order's stored lines and paid invoices decide. With a line asking for
+//   more money than before, or less money received (a refund), or, for an
+//   order closed here, more money received, the order takes the row's
+//   status; otherwise the row came from a terminal that had not yet
+//   received the payment or the close, and the columns that moved the order
+//   on are kept here and sent again, so the server and every terminal agree
+//   within a round or two.
+const QString kReceivedScope = QStringLiteral("order_row_received");
+
+QString receivedName(const QString &rid, const QString &orderId)
+{
+    return kReceivedScope + u':' + rid + u':' + orderId;
+}
+
+std::optional<PosOrder> readReceived(DbConnection &db, const QString &rid, const QString &orderId)
+{
+    const QList<Row> found = db.rawQuery({receivedName(rid, orderId), kReceivedScope},
+        u"SELECT value FROM pos_params WHERE name = ? AND restaurant_id = ?"_s);
+    if (found.isEmpty())
+        return std::nullopt;
+    try {
+        return PosOrder::fromJson(json::parseObject(found.first().value(u"value"_s).toString().toUtf8()));
+    } catch (const std::exception &) {
+        // Unreadable, it is as none: the row stays this terminal's.
+        return std::nullopt;
+    }
+}
+
+// The copy follows every answer; a paid or closed order's goes, as the
+// orders changed once they have moved on are few. Orders held by another
+// restaurant are left out.
+void keepReceived(
+    DbConnection &db, const QString &rid, const QList<PosOrder> &orders, const QSet<QString> &ofAnother)
+{
+    QVariantList gone;
+    for (const PosOrder &order : orders) {
+        if (ofAnother.contains(order.id))
+            continue;
+        if (!isBeforePaid(order.status)) {
+            gone.append(receivedName(rid, order.id));
+            continue;
+        }
+        db.rawUpdate(
+            u"INSERT OR REPLACE INTO pos_params (name, restaurant_id, type, value) VALUES (?, ?, 0, ?)"_s,
+            {receivedName(rid, order.id), kReceivedScope,
+                QString::fromUtf8(json::serialize(order.toJson()))});
+    }
+    for (qsizetype start = 0; start < gone.size(); start += DbMerge::kLookupChunk) {
+        const QVariantList names = gone.mid(start, DbMerge::kLookupChunk);
+        db.rawDelete(u"DELETE FROM pos_params WHERE restaurant_id = ? AND name IN ("_s
+                + placeholders(names.size()) + u")"_s,
+            QVariantList {kReceivedScope} + names);
+    }
+}
+
+bool ownColumn(const QString &column)
+{
+    return column == u"id" || column == u"restaurant_id" || column == u"sync_date";
+}
+
+std::optional<PosOrder> storedOrder(DbConnection &db, const QString &rid, const QString &orderId)
+{
+    const QList<Row> found = db.rawQuery(restaurant_rows::keyArgs(orderId, rid),
+        u"SELECT * FROM pos_order"_s + restaurant_rows::whereKey(u"id"_s));
+    if (found.isEmpty())
+        return std::nullopt;
+    return PosOrder::fromJsonDB(found.first());
+}
+
+void writeColumns(DbConnection &db, const QString &rid, const QString &orderId, const QStringList &columns,
+    const QVariantList &values, bool toUpload)
+{
+    if (columns.isEmpty())
+        return;
+    QString sets;
+    for (const QString &column : columns)
+        sets += (sets.isEmpty() ? QString() : u", "_s) + column + u" = ?"_s;
+    if (toUpload)
+        sets += u", sync_date = 0"_s;
+    db.rawUpdate(u"UPDATE pos_order SET "_s + sets + restaurant_rows::whereKey(u"id"_s),
+        values + restaurant_rows::keyArgs(orderId, rid));
+}
+
+// An order changed here: the columns another terminal changed and this one
+// did not come from the server's row. The order stays to be uploaded.
+// Answers the status the order had here when the server's row moves it on
+// (another terminal paid or closed it), to be weighed once its lines are
+// joined (see keepOwnOpen).
+std::optional<OrderStatus> takeOthersColumns(DbConnection &db, const QString &rid, const PosOrder &there)
+{
+    const std::optional<PosOrder> received = readReceived(db, rid, there.id);
+    if (!received)
+        return std::nullopt;
+    const std::optional<PosOrder> here = storedOrder(db, rid, there.id);
+    if (!here)
+        return std::nullopt;
+    const QStringList &columns = PosOrder::dbColumns();
+    const QVariantList hereValues = here->toDbValues();
+    const QVariantList wasValues = received->toDbValues();
+    const QVariantList thereValues = there.toDbValues();
+    QStringList taken;
+    QVariantList values;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (ownColumn(columns.at(i)) || hereValues.at(i) != wasValues.at(i)
+            || hereValues.at(i) == thereValues.at(i))
+            continue;
+        taken.append(columns.at(i));
+        values.append(thereValues.at(i));
+    }
+    writeColumns(db, rid, there.id, taken, values, false);
+    if (taken.contains(u"status"_s) && isBeforePaid(here->status) && !isBeforePaid(there.status))
+        return here->status;
+    return std::nullopt;
+}
+
+qint64 cents(double amount)
+{
+    return qRound64(amount * 100.0);
+}
+
+// What decides whether a paid or closed order opens again: the lines that
+// ask for money and what its paid invoices received.
+struct MoneyState
+{
+    QSet<QString> owing;
+    qint64 owingCents = 0;
+    qint64 paidCents = 0;
+};
+
+MoneyState moneyState(DbConnection &db, const QString &rid, const QString &orderId)
+{
+    MoneyState state;
+    for (const PosOrderItem &line : storedLines(db, orderId)) {
+        if (!owes(line))
+            continue;
+        state.owing.insert(lineKey(line));
+        state.owingCents
+            += cents(line.price * double(line.quantity)) - cents(line.discount) - cents(line.discountPromo);
+    }
+    for (const Row &row : db.rawQuery(restaurant_rows::bind({orderId, enumCode(InvoiceStatus::paid)}, rid),
+             u"SELECT amount FROM pos_invoice WHERE "_s
+                 + restaurant_rows::within(u"order_id = ? AND status = ?"_s)))
+        state.paidCents += cents(row.value(u"amount"_s).toDouble());
+    return state;
+}
+
+// An order changed here that another terminal's row moved on (paid or
+// closed) while this terminal added or raised a line the server does not
+// hold: the lines decide, and the order stays open here with what is due,
+// as an order paid here opens again for another till's new line.
+void keepOwnOpen(
+    DbConnection &db, const QString &rid, const QHash<QString, OrderStatus> &orders, const SyncOrders &answer)
+{
+    for (auto it = orders.constBegin(); it != orders.constEnd(); ++it) {
+        QSet<QString> owingThere;
+        qint64 owingThereCents = 0;
+        for (const PosOrderItem &line : answer.orderItems.value(it.key())) {
+            if (!owes(line))
+                continue;
+            owingThere.insert(lineKey(line));
+            owingThereCents += cents(line.price * double(line.quantity)) - cents(line.discount)
+                - cents(line.discountPromo);
+        }
+        const MoneyState here = moneyState(db, rid, it.key());
+        bool moreOwed = here.owingCents > owingThereCents;
+        for (const QString &key : here.owing)
+            moreOwed = moreOwed || !owingThere.contains(key);
+        if (!moreOwed)
+            continue;
+        writeColumns(db, rid, it.key(), {u"status"_s}, {enumCode(it.value())}, true);
+    }
+}
+
+// How far an order has moved on: open, paid, or closed (written off,
+// cancelled, closed by the server).
+int statusRank(OrderStatus status)
+{
+    if (isBeforePaid(status))
+        return 0;
+    if (status == OrderStatus::paid || status == OrderStatus::marked || status == OrderStatus::paidSynced)
+        return 1;
+    return 2;
+}
+
+// A stored order moved on here (paid or closed) that the answer's row takes
+// back (to open, or from closed to paid), with its lines and money as they
+// were before the merge.
+struct TakenBack
+{
+    PosOrder here;
+    MoneyState before;
+};
+
+QHash<QString, TakenBack> takenBack(DbConnection &db, const QString &rid, const QList<PosOrder> &orders)
+{
+    QHash<QString, TakenBack> out;
+    QList<const PosOrder *> reopened;
+    QHash<QString, int> rankThere;
+    for (const PosOrder &order : orders) {
+        if (statusRank(order.status) < 2) {
+            reopened.append(&order);
+            rankThere.insert(order.id, statusRank(order.status));
+        }
+    }
+    for (qsizetype start = 0; start < reopened.size(); start += DbMerge::kLookupChunk) {
+        QVariantList args;
+        for (qsizetype i = start; i < std::min(reopened.size(), start + DbMerge::kLookupChunk); ++i)
+            args.append(reopened.at(i)->id);
+        args.append({enumCode(OrderStatus::isNew), enumCode(OrderStatus::processed),
+            enumCode(OrderStatus::ready2pay)});
+        const QList<Row> found = db.rawQuery(restaurant_rows::bind(args, rid),
+            u"SELECT * FROM pos_order WHERE "_s
+                + restaurant_rows::within(
+                    u"id IN ("_s + placeholders(args.size() - 3) + u") AND status NOT IN (?, ?, ?)"_s));
+        for (const Row &row : found) {
+            const PosOrder here = PosOrder::fromJsonDB(row);
+            if (statusRank(here.status) > rankThere.value(here.id))
+                out.insert(here.id, {here, moneyState(db, rid, here.id)});
+        }
+    }
+    return out;
+}
+
+// The columns that move an order on: its status and what paying or closing
+// it writes beside.
+const QStringList &settlingColumns()
+{
+    static const QStringList columns {u"status"_s, u"close_reason"_s, u"payment_method"_s, u"paid_bonus"_s,
+        u"invoice_number"_s, u"extended_tba"_s, u"extended_invoice"_s, u"tbai_id"_s, u"tbai_qr_url"_s};
+    return columns;
+}
+
+// After the answer's lines and invoices are stored: an order whose lines ask
+// for no more money and whose paid invoices received no less (nor more, for
+// an order closed here) keeps the status it had moved on to, and goes up
+// again with it.
+int keepSettled(DbConnection &db, const QString &rid, const QHash<QString, TakenBack> &orders)
+{
+    int kept = 0;
+    const QStringList &columns = PosOrder::dbColumns();
+    for (const TakenBack &order : orders) {
+        const MoneyState now = moneyState(db, rid, order.here.id);
+        bool moved = now.owingCents > order.before.owingCents || now.paidCents < order.before.paidCents
+            || (statusRank(order.here.status) == 2 && now.paidCents > order.before.paidCents);
+        for (const QString &key : now.owing)
+            moved = moved || !order.before.owing.contains(key);
+        if (moved)
+            continue;
+        QStringList columnsKept;
+        QVariantList values;
+        const QVariantList hereValues = order.here.toDbValues();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const bool kitchenClosed = columns.at(i) == u"status_kitchen"
+                && (order.here.statusKitchen == OrderStatusKitchen::processed
+                    || order.here.statusKitchen == OrderStatusKitchen::removed);
+            if (!settlingColumns().contains(columns.at(i)) && !kitchenClosed)
+                continue;
+            columnsKept.append(columns.at(i));
+            values.append(hereValues.at(i));
+        }
+        writeColumns(db, rid, order.here.id, columnsKept, values, true);
+        ++kept;
+    }
+    return kept;
+}
+
 } // namespace
 
 const QStringList &OrdersMerge::steps()
@@ -1415,6 +1702,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         QList<PosOrder> settledOpen; // being edited, on the server as uploaded
         QSet<QString> leftAlone = in.skipOrders;
         QStringList joining; // kept here, with the lines of other tills joined
+        QHash<QString, OrderStatus> movedOnThere; // kept here, paid or closed by another terminal
         // An order id held here by another restaurant's order: neither that
         // order nor its lines, splits and invoices are touched.
         const QSet<QString> ofAnother = ordersOfAnother(db, rid, answer.orders);
@@ -1447,12 +1735,16 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
                 // anything again; its own lines and changes stay as they are.
                 if (changedOrders.contains(order.id))
                     result.keptOrders.append(order.id);
+                if (const std::optional<OrderStatus> was = takeOthersColumns(db, rid, order))
+                    movedOnThere.insert(order.id, *was);
                 joining.append(order.id);
                 continue;
             }
             if (changedOrders.contains(order.id)) {
                 result.keptOrders.append(order.id);
                 leftAlone.insert(order.id);
+                if (const std::optional<OrderStatus> was = takeOthersColumns(db, rid, order))
+                    movedOnThere.insert(order.id, *was);
                 joining.append(order.id);
                 continue;
             }
@@ -1461,7 +1753,9 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
             orders.append(order);
         }
         const QSet<QString> splitsKept = keepUnknownSplits(db, rid, orders, answer);
+        const QHash<QString, TakenBack> back = takenBack(db, rid, orders);
         DbMerge::updateList(db, u"pos_order"_s, u"id"_s, QString(), QString(), tableOf(orders), rid);
+        keepReceived(db, rid, answer.orders, ofAnother);
 
         // 8: lines, all orders' in one pass, then each order's other lines go
         // (lines the server has not seen yet stay while the order is open).
@@ -1500,6 +1794,7 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         for (const PosOrder &order : answer.orders)
             codes.insert(order.id, order.code);
         joinOthersEdits(db, rid, joining, codes, answer, in.sent, result);
+        keepOwnOpen(db, rid, movedOnThere, answer);
         keepSeen(db, orders + settledOpen, joining, answer);
         markPrintedParts(db, rid, orders);
 
@@ -1611,6 +1906,8 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
         for (const LostAnswerMatch &match : lostAnswers)
             joinLostCardAnswer(db, rid, match);
         result.linkedCardAttempts = int(lostAnswers.size());
+        // Once the order's lines and invoices are those of the answer.
+        result.keptSettled = keepSettled(db, rid, back);
 
         // 11: customers
         step(u"clients"_s);

@@ -20,9 +20,11 @@ class DbConnection;
 // they are now, whether the local row is still the one that was uploaded:
 // only then does the server's version replace it. A row changed on this
 // terminal after it was read for the upload (or never uploaded) keeps its
-// change and `sync_date` 0, so it goes up at the next round. The record of the
-// run is written in the same transaction, so a failure anywhere leaves the
-// database as it was before the answer.
+// change and `sync_date` 0, so it goes up at the next round; of an order's
+// row only the columns this terminal changed are kept so, the others come
+// from the answer (orders_merge.cpp says which column follows which rule).
+// The record of the run is written in the same transaction, so a failure
+// anywhere leaves the database as it was before the answer.
 class OrdersMerge
 {
 public:
@@ -81,6 +83,7 @@ public:
         QList<TwoTillLine> twoTillLines; // lines both changed, kept twice
         int keptRows = 0; // other rows kept for the same reason
         int linkedCardAttempts = 0; // lost card answers joined with the server's invoice
+        int keptSettled = 0; // paid or closed orders an answer's stale row would have opened
         bool recountDue = false;
         bool reservationsTouched = false;
         bool shiftsTouched = false;

@@ -418,6 +418,10 @@ QCoro::Task<> SyncProvider::mergeOrders(
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.linkedCardAttempts)
             + u" card payments with a lost answer joined with the server's invoice"_s);
     }
+    if (merged.keptSettled > 0) {
+        logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.keptSettled)
+            + u" orders kept paid or closed against a row from a terminal that had not seen it, sent again"_s);
+    }
     if (merged.joinedSplits > 0)
         logi(u"SyncProvider mergeOrders: "_s + QString::number(merged.joinedSplits)
             + u" bill splits of other tills joined orders kept here"_s);

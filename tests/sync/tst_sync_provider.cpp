@@ -16,6 +16,7 @@
 #include "print_documents.h"
 #include "printer/print_queue.h"
 #include "printer/print_receipt_helper.h"
+#include "providers/kitchen_provider.h"
 #include "providers/restaurant_provider.h"
 #include "recording_print_view.h"
 #include "refusal.h"
@@ -23,6 +24,8 @@
 #include "run_task.h"
 #include "standin_hosts.h"
 #include "standin_printer.h"
+#include "stores/report_store.h"
+#include "stores/store_context.h"
 #include "sync/orders_merge.h"
 #include "sync/sync_provider.h"
 #include "test_db_env.h"
@@ -1804,6 +1807,292 @@ private slots:
         holdsAll(orderId, 5);
         if (anotherOrder)
             holdsAll(otherId, 2.5);
+    }
+
+    // Till B takes the whole 5.00 of an order in cash while another terminal
+    // that has not received the payment yet changes the order: the kitchen
+    // display moves its dish on, or till A changes its comment or its guest
+    // count, either before its next round (its upload then carries the open
+    // status it holds, and the server keeps it for a moment), while its
+    // round's answer is in flight, or while its rounds fail. After a few
+    // rounds the order is paid on the server and on every terminal, with
+    // the change kept everywhere, and B's cash-shift report counts it. A
+    // line added, or a payment refunded, on the other till still opens it.
+    void anotherTerminalsChangeNeverUndoesAPayment_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>(
+            "cancelled"); // B also cancels the receipt, seen by the other terminal only later
+        QTest::addColumn<int>("ends"); // the order's status at the end
+        const QString before = u"before its next round"_s;
+        const QString inFlight = u"while its round's answer is in flight"_s;
+        const QString failing = u"while its rounds fail"_s;
+        const int paid = enumCode(OrderStatus::paid);
+        const int open = enumCode(OrderStatus::isNew);
+        for (const QString &change :
+            {u"the kitchen display moves the dish on"_s, u"till A's comment"_s, u"till A's guest count"_s}) {
+            for (const QString &when : {before, inFlight, failing})
+                QTest::newRow(qPrintable(change + u", "_s + when)) << change << when << false << paid;
+            QTest::newRow(qPrintable(change + u", the receipt cancelled, "_s + before))
+                << change << before << true << enumCode(OrderStatus::canceled);
+        }
+        QTest::newRow("till A's new line, before its next round")
+            << u"till A's new line"_s << before << false << open;
+        QTest::newRow("till A's new line, while its round's answer is in flight")
+            << u"till A's new line"_s << inFlight << false << open;
+        QTest::newRow("till A's refund, before its next round")
+            << u"till A's refund"_s << before << false << open;
+    }
+    void anotherTerminalsChangeNeverUndoesAPayment()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, when);
+        QFETCH(bool, cancelled);
+        QFETCH(int, ends);
+        const bool paid = ends == enumCode(OrderStatus::paid);
+        const QString kitchenChange = u"the kitchen display moves the dish on"_s;
+
+        Terminal a(u"dev-a"_s);
+        a.start();
+        PosOrder order(newTimeUuid());
+        order.restaurantId = kSyncRestaurant;
+        order.tableId = u"t1"_s;
+        order.code = u"A-1"_s;
+        order.comment = u"first"_s;
+        order.guestCount = 2;
+        order.statusKitchen = OrderStatusKitchen::processing;
+        order.created = u"2024-05-01 13:00:00"_s;
+        order.updated = order.created;
+        runTask(DB::insert(u"pos_order"_s, order.toJsonDB()));
+        PosOrderItem dish = lineOf(order.id, newTimeUuid());
+        dish.price = 5;
+        dish.statusKitchen = OrderItemStatusKitchen::isNew;
+        dish.kitchenFeed = 1;
+        dish.kitchenStartDate = order.created;
+        dish.created = order.created;
+        runTask(DB::insert(u"pos_order_item"_s, dish.toJsonDB()));
+        QVERIFY(a.sync());
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        DB::close();
+        Terminal k(u"dev-k"_s, kNoTimerMs, Role::kitchen);
+        k.start();
+        QCOMPARE(localIds(order.id), QSet<QString> {dish.localId});
+
+        // B takes the whole 5.00 in cash, as its payment writes it.
+        use(b);
+        PosInvoice cash = PosInvoice::makeNew(
+            kSyncRestaurant, u"t1"_s, order.id, u"u-owner"_s, 1, u"2024-05-01 13:30:00"_s);
+        cash.amount = 5;
+        cash.paymentMethod = PosPaymentMethod::cash;
+        cash.status = InvoiceStatus::paid;
+        runTask(DB::insert(u"pos_invoice"_s, cash.toJsonDB()));
+        runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ?, payment_method = ?, invoice_number = ?, "
+                              u"updated = ?, sync_date = 0 WHERE id = ?"_s,
+            {enumCode(OrderStatus::paid), enumCode(PosPaymentMethod::cash), u"B-00000001"_s,
+                u"2024-05-01 13:30:00"_s, order.id}));
+        ReportStore reports(StoreContext([&b] { return std::optional<PosSession>(b.session); }, b.clock),
+            [] { return ReportStore::Cache {}; });
+        PosCashShift shift(u"shift-b"_s);
+        shift.startDate = u"2024-05-01 08:00:00"_s;
+        const auto reportOfB = [&] {
+            const std::optional<CashShiftReport> report = runTask(reports.getCashShiftReport(shift));
+            return report ? std::pair {report->clients, qRound64(report->total * 100)}
+                          : std::pair {qint64(-1), qint64(-1)};
+        };
+        QCOMPARE(reportOfB(), (std::pair {qint64(1), qint64(500)}));
+        QVERIFY(b.sync());
+
+        // The other terminal's change, as it writes it.
+        Terminal &other = change == kitchenChange ? k : a;
+        use(other);
+        if (change == u"till A's refund"_s || cancelled) {
+            QVERIFY(other.sync()); // it holds the payment
+            QCOMPARE(
+                column(u"pos_order"_s, u"id"_s, order.id, u"status"_s).toInt(), enumCode(OrderStatus::paid));
+        }
+        if (cancelled) {
+            // B cancels the receipt, as its receipt history writes it.
+            use(b);
+            runTask(DB::rawUpdate(u"UPDATE pos_invoice SET status = ?, sync_date = 0 WHERE order_id = ?"_s,
+                {enumCode(InvoiceStatus::removed), order.id}));
+            runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ?, sync_date = 0 WHERE id = ?"_s,
+                {enumCode(OrderStatus::canceled), order.id}));
+            QVERIFY(b.sync());
+            use(other);
+        }
+        const QString newLine = newTimeUuid();
+        const auto write = [&] {
+            const QString at = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+            if (change == kitchenChange) {
+                KitchenProvider display(k.clock, nullptr);
+                display.setSession(k.session);
+                const PosOrderItem line = PosOrderItem::fromJsonDB(
+                    rows(u"pos_order_item"_s, u"local_id = ?"_s, {dish.localId}).first());
+                QVERIFY(runTask(display.changeStatus(line, OrderItemStatusKitchen::processing, 0, false)));
+                return;
+            }
+            runTask(SyncProvider::skipOrder(order.id));
+            if (change == u"till A's comment"_s) {
+                runTask(DB::rawUpdate(
+                    u"UPDATE pos_order SET comment = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+                    {u"by the window"_s, at, order.id}));
+            } else if (change == u"till A's guest count"_s) {
+                runTask(DB::rawUpdate(
+                    u"UPDATE pos_order SET guest_count = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+                    {4, at, order.id}));
+            } else if (change == u"till A's new line"_s) {
+                PosOrderItem dessert = lineOf(order.id, newLine);
+                dessert.price = 3;
+                dessert.created = at;
+                runTask(DB::insert(u"pos_order_item"_s, dessert.toJsonDB()));
+                runTask(DB::rawUpdate(
+                    u"UPDATE pos_order SET updated = ?, sync_date = 0 WHERE id = ?"_s, {at, order.id}));
+            } else {
+                runTask(DB::rawUpdate(
+                    u"UPDATE pos_invoice SET status = ?, updated = ?, sync_date = 0 WHERE order_id = ?"_s,
+                    {enumCode(InvoiceStatus::removed), at, order.id}));
+                runTask(DB::rawUpdate(
+                    u"UPDATE pos_order SET status = ?, updated = ?, sync_date = 0 WHERE id = ?"_s,
+                    {enumCode(OrderStatus::isNew), at, order.id}));
+            }
+        };
+        if (when == u"while its round's answer is in flight"_s) {
+            QVERIFY(syncWithWriteInFlight(other, write));
+        } else {
+            write();
+            if (when == u"while its rounds fail"_s) {
+                standin::Fault away = standin::Fault::answer(503, "away");
+                away.times = 2;
+                _hosts->balancer().setFault(kOrdersPath, away);
+                QVERIFY(!other.sync());
+                use(b);
+                QVERIFY(!b.sync());
+                use(other);
+            }
+            QVERIFY(other.sync());
+        }
+
+        // Two rounds of every terminal.
+        for (int round = 0; round < 2; ++round) {
+            for (Terminal *terminal : {&b, &a, &k}) {
+                use(*terminal);
+                QVERIFY(terminal->sync());
+            }
+        }
+
+        const OrderStatus status = OrderStatus(ends);
+        const std::optional<QJsonObject> onServer = server().record(kSyncRestaurant, u"orders"_s, order.id);
+        QVERIFY(onServer);
+        QCOMPARE(onServer->value(u"status"_s).toInt(), enumCode(status));
+        const QString comment = change == u"till A's comment"_s ? u"by the window"_s : u"first"_s;
+        const int guests = change == u"till A's guest count"_s ? 4 : 2;
+        const int kitchen = enumCode(
+            change == kitchenChange ? OrderItemStatusKitchen::processing : OrderItemStatusKitchen::isNew);
+        QCOMPARE(onServer->value(u"comment"_s).toString(), comment);
+        QCOMPARE(onServer->value(u"guest_count"_s).toInt(), guests);
+        QCOMPARE(server()
+                     .record(kSyncRestaurant, u"order_items"_s, dish.localId)
+                     ->value(u"status_kitchen"_s)
+                     .toInt(),
+            kitchen);
+        const bool refunded = change == u"till A's refund"_s || cancelled;
+        const double received = refunded ? 0.0 : 5.0;
+        for (Terminal *terminal : {&a, &b, &k}) {
+            use(*terminal);
+            const QString who = terminal->session.deviceId;
+            const Row stored = rows(u"pos_order"_s, u"id = ?"_s, {order.id}).value(0);
+            QVERIFY2(stored.value(u"status"_s).toInt() == enumCode(status), qPrintable(who));
+            QVERIFY2(stored.value(u"comment"_s).toString() == comment, qPrintable(who));
+            QVERIFY2(stored.value(u"guest_count"_s).toInt() == guests, qPrintable(who));
+            QVERIFY2(column(u"pos_order_item"_s, u"local_id"_s, dish.localId, u"status_kitchen"_s).toInt()
+                    == kitchen,
+                qPrintable(who));
+            QVERIFY2(
+                localIds(order.id).contains(newLine) == (change == u"till A's new line"_s), qPrintable(who));
+            double paidHere = 0;
+            for (const Row &invoice : rows(u"pos_invoice"_s, u"order_id = ? AND status = ?"_s,
+                     {order.id, enumCode(InvoiceStatus::paid)}))
+                paidHere += invoice.value(u"amount"_s).toDouble();
+            QVERIFY2(qFuzzyCompare(1 + paidHere, 1 + received), qPrintable(who));
+            if (paid)
+                QVERIFY2(stored.value(u"invoice_number"_s).toString() == u"B-00000001"_s, qPrintable(who));
+        }
+        use(b);
+        const std::pair<qint64, qint64> reported
+            = paid ? std::pair {qint64(1), qint64(500)} : std::pair {qint64(0), qint64(0)};
+        QCOMPARE(reportOfB(), reported);
+    }
+
+    // Till A has the order open, and its engine saves a change of it while
+    // its round's answer brings till B's payment of the whole order: the
+    // engine then shows the order paid with A's change, and A's next upload
+    // leaves it paid on the server and on B.
+    void anOrderOpenHereTakesAnotherTillsPayment_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("comment") << u"comment"_s;
+        QTest::newRow("guest count") << u"guest count"_s;
+    }
+    void anOrderOpenHereTakesAnotherTillsPayment()
+    {
+        QFETCH(QString, change);
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const QString orderId = insertOrder(1, 0, false);
+        QVERIFY(a.sync());
+        OrderProvider engineA(a.clock);
+        engineA.setSession(a.session);
+        runTask(engineA.getOrder(orderId, RestaurantIntegration::menuOrder, true));
+        QVERIFY(engineA.order());
+        drainLoads();
+
+        DB::close();
+        Terminal b(u"dev-b"_s);
+        b.start();
+        PosInvoice cash = PosInvoice::makeNew(
+            kSyncRestaurant, u"t1"_s, orderId, u"u-owner"_s, 1, u"2024-05-01 10:30:00"_s);
+        cash.amount = 2.5;
+        cash.paymentMethod = PosPaymentMethod::cash;
+        cash.status = InvoiceStatus::paid;
+        runTask(DB::insert(u"pos_invoice"_s, cash.toJsonDB()));
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET status = ?, payment_method = ?, sync_date = 0 WHERE id = ?"_s,
+            {enumCode(OrderStatus::paid), enumCode(PosPaymentMethod::cash), orderId}));
+        QVERIFY(b.sync());
+
+        use(a);
+        const bool comment = change == u"comment"_s;
+        QVERIFY(syncWithWriteInFlight(a, [&] {
+            const int written = comment ? runTask(engineA.updateOrderComment(orderId, u"by the window"_s))
+                                        : runTask(engineA.updateOrderGuestCount(orderId, 4));
+            QCOMPARE(written, 1);
+        }));
+        engineA.setLastSync(a.provider->lastSync());
+        QTRY_VERIFY(!engineA.loading());
+        drainLoads();
+        QVERIFY(engineA.order());
+        QCOMPARE(engineA.order()->status, OrderStatus::paid);
+        if (comment)
+            QCOMPARE(engineA.order()->comment, u"by the window"_s);
+        else
+            QCOMPARE(engineA.order()->guestCount, qint64(4));
+        QVERIFY(a.sync());
+
+        const std::optional<QJsonObject> onServer = server().record(kSyncRestaurant, u"orders"_s, orderId);
+        QVERIFY(onServer);
+        QCOMPARE(onServer->value(u"status"_s).toInt(), enumCode(OrderStatus::paid));
+        QCOMPARE(onServer->value(comment ? u"comment"_s : u"guest_count"_s).toVariant(),
+            comment ? QVariant(u"by the window"_s) : QVariant(4));
+        use(b);
+        QVERIFY(b.sync());
+        QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"status"_s).toInt(), enumCode(OrderStatus::paid));
+        if (comment)
+            QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"comment"_s).toString(), u"by the window"_s);
+        else
+            QCOMPARE(column(u"pos_order"_s, u"id"_s, orderId, u"guest_count"_s).toInt(), 4);
     }
 
     // The order engine here marks an order it is about to save while a
