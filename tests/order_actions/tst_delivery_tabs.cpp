@@ -554,6 +554,51 @@ private slots:
             rows(u"pos_client_address"_s).first().value(u"sync_id"_s).toString());
     }
 
+    // The form saves for the order it was made on: when another order is
+    // open by the time it saves, that order takes neither the address nor
+    // its fee, and the staff are told the save did not happen.
+    void theFormSavesForItsOwnOrderOnly_data()
+    {
+        QTest::addColumn<bool>("left"); // the tab was left with the save pending
+        QTest::newRow("form on show") << false;
+        QTest::newRow("form left") << true;
+    }
+    void theFormSavesForItsOwnOrderOnly()
+    {
+        QFETCH(bool, left);
+        start();
+        const QString a = open();
+        _t->tree->sync().setStatusForTest(true, QString(), QString());
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        DeliveryAddressForm *form = panel->form();
+        CustomerAddressForm *fields = form->fields();
+        QTest::keyClicks(fields->input(u"address1"_s)->findChild<QLineEdit *>(), u"Gran Via 1"_s);
+        pickArea(fields, u"Zone"_s);
+        QVERIFY(form->savePending());
+        // Order B opens before the save runs.
+        const QString b = open();
+        QCOMPARE(_t->engine->order()->id, b);
+        if (left) {
+            delete panel;
+            drainLoads();
+            settle();
+        } else {
+            QTRY_VERIFY(!form->savePending());
+            QTRY_VERIFY(SnackBar::current(form));
+            QCOMPARE(SnackBar::current(form)->text(), u"Order is not found or not valid"_s);
+            QVERIFY(!form->busy());
+            QCOMPARE(form->address().value(u"address1"_s).toString(), u"Gran Via 1"_s);
+        }
+        for (const QString &id : {a, b}) {
+            const Row row
+                = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}})).first();
+            QCOMPARE(row.value(u"client_address_sid"_s).toString(), QString());
+            QCOMPARE(row.value(u"delivery_price"_s).toDouble(), 0.0);
+        }
+        QCOMPARE(_t->engine->order()->clientAddressSid, QString());
+        QVERIFY(rows(u"pos_client_address"_s).isEmpty());
+    }
+
     void anOutsideOrderWithoutCustomerHasNoForm()
     {
         start();

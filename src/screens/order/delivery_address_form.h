@@ -73,6 +73,9 @@ private:
     ProviderTree &_providers;
     QPointer<OrderProvider> _engine;
     Options _options;
+    // The order open when the form was made: every save of it is for that
+    // order, whichever is open by the time the engine writes.
+    QString _orderId;
     JsonObject _address;
     bool _busy = false;
     QTimer *_autosave;
