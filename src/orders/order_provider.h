@@ -586,7 +586,10 @@ public:
     // time the lock check and the look-ups have answered, nothing is written
     // and "order_invalid" is thrown.
     QCoro::Task<QString> addClientAddressAndApplyToOrder(PosClientAddress address, QString orderId = {});
-    QCoro::Task<QString> saveClientAddress(PosClientAddress address, QString orderId = {});
+    // With `opened` (the address as the form showed it at opening, or as it
+    // last stored it), only the fields that differ from it are written.
+    QCoro::Task<QString> saveClientAddress(PosClientAddress address, QString orderId = {},
+        std::optional<PosClientAddress> opened = std::nullopt);
     // With `opened`, the customer's row and its addresses take only what
     // differs from it; a stored address it did not hold (another till's) is
     // kept. Without it (a new customer), the customer is written whole.
@@ -785,7 +788,8 @@ private:
     QCoro::Task<> bindingTail(QString orderId, bool force);
     QCoro::Task<std::optional<PosClientAddress>> firstAddressOf(QString clientId);
     // A new address is inserted, an edited one written over its row; either is then the order's.
-    QCoro::Task<QString> storeAddressAndApply(PosClientAddress address, bool fresh, QString orderId);
+    QCoro::Task<QString> storeAddressAndApply(PosClientAddress address, bool fresh, QString orderId,
+        std::optional<PosClientAddress> opened = std::nullopt);
     // The ready and delivered steps of an order's kitchen status.
     QCoro::Task<std::optional<OrderStatusKitchen>> kitchenStep(QString orderId, OrderStatusKitchen step);
     std::shared_ptr<PrintTask> _receiptTask;

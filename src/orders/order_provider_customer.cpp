@@ -328,13 +328,14 @@ QCoro::Task<QString> OrderProvider::addClientAddressAndApplyToOrder(PosClientAdd
     return storeAddressAndApply(std::move(address), true, std::move(orderId));
 }
 
-QCoro::Task<QString> OrderProvider::saveClientAddress(PosClientAddress address, QString orderId)
+QCoro::Task<QString> OrderProvider::saveClientAddress(
+    PosClientAddress address, QString orderId, std::optional<PosClientAddress> opened)
 {
-    return storeAddressAndApply(std::move(address), false, std::move(orderId));
+    return storeAddressAndApply(std::move(address), false, std::move(orderId), std::move(opened));
 }
 
 QCoro::Task<QString> OrderProvider::storeAddressAndApply(
-    PosClientAddress address, bool fresh, QString orderId)
+    PosClientAddress address, bool fresh, QString orderId, std::optional<PosClientAddress> opened)
 {
     if (orderId.isEmpty() && _order)
         orderId = _order->id;
@@ -342,6 +343,8 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(
     if (!co_await std::move(checking))
         co_return QString();
     address.restaurantId = _session->restaurantId;
+    if (opened)
+        opened->restaurantId = address.restaurantId;
     if (fresh) {
         address.syncId = newTimeUuid();
         address.created = now();
@@ -363,7 +366,7 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(
     if (fresh)
         batch.insert(u"pos_client_address"_s, address.toJsonDB());
     else
-        updateAddress(batch, address, address.restaurantId);
+        updateAddress(batch, address, address.restaurantId, opened);
     QVariantList args {address.id, address.syncId};
     args.append(values.args());
     args.append({updated, orderId});

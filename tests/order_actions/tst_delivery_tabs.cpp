@@ -446,6 +446,34 @@ private slots:
         QCOMPARE(orderRow().value(u"client_address_id"_s).toLongLong(), 12);
     }
 
+    // The customer's address is edited from its "Edit" while another till
+    // stores a new comment and postal code for it; the staff change the
+    // second line and save. The stored address keeps the other till's
+    // comment and postal code beside the new second line.
+    void editingAnAddressWritesWhatTheStaffChanged()
+    {
+        start();
+        addAddresses({address(11, u"s11"_s, u"Calle A"_s, u"Zone"_s)});
+        open(u"client_address_id = 11"_s, kClient);
+        _t->tree->sync().setStatusForTest(true, QString(), QString());
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        QTest::mouseClick(panel->items().at(0)->editButton(), Qt::LeftButton);
+        QTRY_VERIFY(panel->form());
+        DeliveryAddressForm *form = panel->form();
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_client_address SET comment = 'ring twice', zip = '48001', sync_date = 7 WHERE id = 11"_s));
+        QTest::keyClicks(form->fields()->input(u"address2"_s)->findChild<QLineEdit *>(), u"3B"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!panel->form());
+        const QList<Row> stored = rows(u"pos_client_address"_s);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"address2"_s).toString(), u"3B"_s);
+        QCOMPARE(stored.first().value(u"comment"_s).toString(), u"ring twice"_s);
+        QCOMPARE(stored.first().value(u"zip"_s).toString(), u"48001"_s);
+        QCOMPARE(stored.first().value(u"address1"_s).toString(), u"Calle A"_s);
+        QCOMPARE(stored.first().value(u"sync_date"_s).toLongLong(), 0);
+    }
+
     // ---- the form of an order without customer
 
     void aCompleteAddressIsSavedOnceAndThenUpdated()

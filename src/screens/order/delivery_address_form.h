@@ -77,6 +77,10 @@ private:
     // order, whichever is open by the time the engine writes.
     QString _orderId;
     JsonObject _address;
+    // The stored address as the form found it, or as its last save stored
+    // it: a save writes only what was typed since. None before a new
+    // address is first stored.
+    std::optional<PosClientAddress> _opened;
     bool _busy = false;
     QTimer *_autosave;
     // The text of a form left while its save ran, for that save to store
