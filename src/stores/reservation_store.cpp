@@ -213,32 +213,14 @@ std::optional<PosReservation> ReservationStore::writeChanges(DbConnection &db, c
     // it: a guest count, time or note another till stored while the form was
     // open stays, and so do the table, status, customer and notice. The end
     // follows the start and length each row holds afterwards.
-    struct Detail
-    {
-        QString column;
-        std::function<bool()> changed;
-        std::function<void(PosReservation &)> apply;
-    };
-    const QList<Detail> details {
-        {u"event_date"_s, [&] { return edited.eventDate != opened.eventDate; },
-            [&](PosReservation &r) { r.eventDate = edited.eventDate; }},
-        {u"guest_count"_s, [&] { return edited.guestCount != opened.guestCount; },
-            [&](PosReservation &r) { r.guestCount = edited.guestCount; }},
-        {u"duration"_s, [&] { return edited.duration != opened.duration; },
-            [&](PosReservation &r) { r.duration = edited.duration; }},
-        {u"name"_s, [&] { return edited.name != opened.name; },
-            [&](PosReservation &r) { r.name = edited.name; }},
-        {u"phone"_s, [&] { return edited.phone != opened.phone; },
-            [&](PosReservation &r) { r.phone = edited.phone; }},
-        {u"email"_s, [&] { return edited.email != opened.email; },
-            [&](PosReservation &r) { r.email = edited.email; }},
-        {u"comment"_s, [&] { return edited.comment != opened.comment; },
-            [&](PosReservation &r) { r.comment = edited.comment; }},
-    };
-    QList<const Detail *> changed;
-    for (const Detail &d : details) {
-        if (d.changed())
-            changed.append(&d);
+    static const QStringList kDetails {
+        u"event_date"_s, u"guest_count"_s, u"duration"_s, u"name"_s, u"phone"_s, u"email"_s, u"comment"_s};
+    const Row editedRow = edited.toJsonDB();
+    const Row openedRow = opened.toJsonDB();
+    QStringList changed;
+    for (const QString &column : kDetails) {
+        if (editedRow.value(column) != openedRow.value(column))
+            changed.append(column);
     }
     if (changed.isEmpty())
         return std::nullopt;
@@ -251,16 +233,16 @@ std::optional<PosReservation> ReservationStore::writeChanges(DbConnection &db, c
             .whereArgs = {group ? QVariant(edited.groupId) : keyValue(edited), restaurantId}});
     std::optional<PosReservation> result;
     for (const Row &row : rows) {
-        PosReservation r = PosReservation::fromJsonDB(row);
+        Row merged = row;
         QStringList sets;
         QVariantList values;
-        for (const Detail *d : std::as_const(changed)) {
-            d->apply(r);
-            sets.append(d->column + u" = ?"_s);
+        for (const QString &column : std::as_const(changed)) {
+            // The names come from the list above.
+            merged.insert(column, editedRow.value(column));
+            sets.append(column + u" = ?"_s);
+            values.append(editedRow.value(column));
         }
-        const Row written = r.toJsonDB();
-        for (const Detail *d : std::as_const(changed))
-            values.append(written.value(d->column));
+        PosReservation r = PosReservation::fromJsonDB(merged);
         r.endDate = r.endDateFor(now);
         r.userId = edited.userId;
         r.syncDate = 0;
