@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -1038,10 +1039,14 @@ private slots:
         const QList<Row> addressesBefore = rows(u"pos_client_address"_s);
         const Row aBefore = orderRow().first();
 
-        // A's lock has run out: the save's check asks the server, which is slow.
+        // A's lock has run out: the save's check asks the server, which never
+        // answers; the check gives up after its time-out, stretched here so
+        // that B opens first however busy the machine.
         _clock->advanceSecs(3600);
         _hosts->balancer().clearRequests();
-        _hosts->balancer().setFault(_f.lockPath(), standin::Fault::delay(3000).once());
+        _hosts->balancer().setFault(_f.lockPath(), standin::Fault::timeout().once());
+        Network::setTimeoutSecond(std::chrono::seconds(3));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
         bool done = false;
         QString outcome;
         fireAndForget(

@@ -780,6 +780,7 @@ private slots:
         _t->hosts.signIn();
         Network::setHostResolver(
             [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {QHostAddress::LocalHost}; });
+        const auto resolverBack = qScopeGuard([] { Network::setHostResolver({}); });
         _t->signIn(Role::manager);
         PosClient ana = customer(u"c1"_s, u"Ana"_s, u"Garcia"_s);
         ana.restaurantId = casa;
