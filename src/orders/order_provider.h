@@ -100,6 +100,15 @@ struct DeliveryRateValues
     void applyTo(PosOrder &order) const;
 };
 
+// A customer as a form opened it (the record and its addresses as stored
+// then): a save writes over the stored rows only what the staff changed
+// since, so that what another till changed meanwhile stays.
+struct ClientOpened
+{
+    PosClient client;
+    QList<PosClientAddress> addresses;
+};
+
 // The one order open on this terminal, held in memory and mirrored into the
 // database. It is the only writer of the open order's lines and bill split.
 //
@@ -586,9 +595,20 @@ public:
     QCoro::Task<bool> sendToExternal(QString orderId = {});
     QCoro::Task<QString> updateOrderClientId(QString clientId);
     QCoro::Task<QString> applyClientAddressToOrder(std::optional<PosClientAddress> address);
-    QCoro::Task<QString> addClientAddressAndApplyToOrder(PosClientAddress address);
-    QCoro::Task<QString> saveClientAddress(PosClientAddress address);
-    QCoro::Task<QString> addClientAndApplyToOrder(PosClient client, QList<PosClientAddress> addresses);
+    // The saves of a form name the order they were typed for (`orderId`;
+    // empty: the order open when called): when another order is open by the
+    // time the lock check and the look-ups have answered, nothing is written
+    // and "order_invalid" is thrown.
+    QCoro::Task<QString> addClientAddressAndApplyToOrder(PosClientAddress address, QString orderId = {});
+    // With `opened` (the address as the form showed it at opening, or as it
+    // last stored it), only the fields that differ from it are written.
+    QCoro::Task<QString> saveClientAddress(PosClientAddress address, QString orderId = {},
+        std::optional<PosClientAddress> opened = std::nullopt);
+    // With `opened`, the customer's row and its addresses take only what
+    // differs from it; a stored address it did not hold (another till's) is
+    // kept. Without it (a new customer), the customer is written whole.
+    QCoro::Task<QString> addClientAndApplyToOrder(PosClient client, QList<PosClientAddress> addresses,
+        std::optional<ClientOpened> opened = std::nullopt, QString orderId = {});
     // `column` is "courier_id" or "delivery_date"; any other is refused.
     QCoro::Task<bool> saveOrderDeliveryDetails(
         QString column, QString value, std::optional<qint64> minutes = std::nullopt);
@@ -780,13 +800,16 @@ private:
     // One statement on an order's row under the engine's mutex, the order
     // marked first; the number of rows changed.
     QCoro::Task<int> writeOrderRow(QString orderId, QString sql, QVariantList args);
-    // Without an open order false; throws "session_expired" (when asked) and
-    // "order_locked"; loads the delivery configuration.
-    QCoro::Task<bool> customerChecks(bool needSession);
+    // Without an open order false; throws "session_expired" (when asked),
+    // "order_locked", and "order_invalid" when `orderId` (empty: the order
+    // open when called) is not, or no longer after the waits, the open order;
+    // loads the delivery configuration.
+    QCoro::Task<bool> customerChecks(bool needSession, QString orderId = {});
     QCoro::Task<> bindingTail(QString orderId, bool force);
     QCoro::Task<std::optional<PosClientAddress>> firstAddressOf(QString clientId);
     // A new address is inserted, an edited one written over its row; either is then the order's.
-    QCoro::Task<QString> storeAddressAndApply(PosClientAddress address, bool fresh);
+    QCoro::Task<QString> storeAddressAndApply(PosClientAddress address, bool fresh, QString orderId,
+        std::optional<PosClientAddress> opened = std::nullopt);
     // The ready and delivered steps of an order's kitchen status.
     QCoro::Task<std::optional<OrderStatusKitchen>> kitchenStep(QString orderId, OrderStatusKitchen step);
     std::shared_ptr<PrintTask> _receiptTask;

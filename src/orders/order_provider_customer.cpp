@@ -8,6 +8,7 @@
 #include "orders/order_rows.h"
 #include "sync/sync_provider.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -28,17 +29,28 @@ const QString kAddressSql
       "delivery_base_price = ?, delivery_exclusive_tax = ?, delivery_date = ?, updated = ?, "
       "sync_date = 0 WHERE id = ?"_s;
 
-// An edited address over its stored row, which keeps its server id.
-void updateAddress(OrderBatch &batch, const PosClientAddress &address, const QString &restaurantId)
+// An edited address over its stored row, which keeps its server id. With
+// the address as the form opened it, only the columns the staff changed are
+// written (and the mark for upload): another till's change of the others,
+// merged meanwhile, stays.
+void updateAddress(OrderBatch &batch, const PosClientAddress &address, const QString &restaurantId,
+    const std::optional<PosClientAddress> &opened = std::nullopt)
 {
     const Row row = address.toJsonDB(true);
+    const Row before = opened ? opened->toJsonDB(true) : Row();
     QStringList sets;
     QVariantList args;
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (opened && it.key() != u"sync_date"_s && before.value(it.key()) == it.value())
+            continue;
         // The names come from the record's own field table.
         sets.append(it.key() + u" = ?"_s);
         args.append(it.value());
     }
+    // Nothing changed: the stored row, another till's changes in it, is
+    // neither written nor sent again.
+    if (opened && sets.size() == 1)
+        return;
     args.append(restaurant_rows::keyArgs(itemIdToVariant(address.rowId()), restaurantId));
     batch.execute(u"UPDATE pos_client_address SET "_s + sets.join(u", "_s)
             + restaurant_rows::whereKey(address.rowIdColumn()),
@@ -48,11 +60,17 @@ void updateAddress(OrderBatch &batch, const PosClientAddress &address, const QSt
 // The customer's row: a new customer whole; a stored one keeps the bonus
 // balance, personal discount and card number that the database holds at the
 // moment of writing, since the caller's copy of them may have been read
-// before a payment or a merge changed them.
-void storeClient(OrderBatch &batch, const PosClient &client)
+// before a payment or a merge changed them. With the customer as the form
+// opened it, the update writes only the fields the staff changed (and the
+// mark for upload): a phone or e-mail another till stored meanwhile stays.
+void storeClient(OrderBatch &batch, const PosClient &client, const std::optional<PosClient> &opened)
 {
     static const QStringList kept {u"bonus"_s, u"bonus_account"_s, u"number"_s};
     const Row row = client.toJsonDB();
+    const Row before = opened ? opened->toJsonDB() : Row();
+    const auto unchanged = [&](const QString &key, const QVariant &value) {
+        return opened && key != u"sync_date"_s && before.value(key) == value;
+    };
     QStringList columns;
     QStringList marks;
     QStringList sets;
@@ -63,7 +81,7 @@ void storeClient(OrderBatch &batch, const PosClient &client)
         columns.append(it.key());
         marks.append(u"?"_s);
         values.append(it.value());
-        if (it.key() != u"id"_s && !kept.contains(it.key())) {
+        if (it.key() != u"id"_s && !kept.contains(it.key()) && !unchanged(it.key(), it.value())) {
             sets.append(it.key() + u" = ?"_s);
             setArgs.append(it.value());
         }
@@ -83,23 +101,35 @@ bool isNewAddress(const PosClientAddress &address)
 
 } // namespace
 
-QCoro::Task<bool> OrderProvider::customerChecks(bool needSession)
+QCoro::Task<bool> OrderProvider::customerChecks(bool needSession, QString orderId)
 {
-    if (!_order)
+    if (!_order) {
+        if (!orderId.isEmpty())
+            throw std::runtime_error("order_invalid");
         co_return false;
+    }
+    // What the staff typed belongs to the order they typed it on: the lock
+    // check can wait seconds on the server, and another order opened
+    // meanwhile must not take it.
+    if (orderId.isEmpty())
+        orderId = _order->id;
+    if (_order->id != orderId)
+        throw std::runtime_error("order_invalid");
     if (needSession && !_session)
         throw std::runtime_error("session_expired");
     auto lockCheck = requireUnlocked();
     co_await std::move(lockCheck);
-    if (!_order)
-        co_return false;
+    if (!_order || _order->id != orderId)
+        throw std::runtime_error("order_invalid");
     auto configLoad = getDeliveryConfig();
     co_await std::move(configLoad);
     // The waits above may outlast the session (a sign-out or a switch to
     // another restaurant meanwhile).
     if (needSession && _order && !ownsOpenOrder())
         throw std::runtime_error("session_expired");
-    co_return _order.has_value();
+    if (!_order || _order->id != orderId)
+        throw std::runtime_error("order_invalid");
+    co_return true;
 }
 
 QCoro::Task<> OrderProvider::updateDiscount()
@@ -293,23 +323,28 @@ QCoro::Task<QString> OrderProvider::applyClientAddressToOrder(std::optional<PosC
     co_return address ? address->syncId : QString();
 }
 
-QCoro::Task<QString> OrderProvider::addClientAddressAndApplyToOrder(PosClientAddress address)
+QCoro::Task<QString> OrderProvider::addClientAddressAndApplyToOrder(PosClientAddress address, QString orderId)
 {
-    return storeAddressAndApply(std::move(address), true);
+    return storeAddressAndApply(std::move(address), true, std::move(orderId));
 }
 
-QCoro::Task<QString> OrderProvider::saveClientAddress(PosClientAddress address)
+QCoro::Task<QString> OrderProvider::saveClientAddress(
+    PosClientAddress address, QString orderId, std::optional<PosClientAddress> opened)
 {
-    return storeAddressAndApply(std::move(address), false);
+    return storeAddressAndApply(std::move(address), false, std::move(orderId), std::move(opened));
 }
 
-QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress address, bool fresh)
+QCoro::Task<QString> OrderProvider::storeAddressAndApply(
+    PosClientAddress address, bool fresh, QString orderId, std::optional<PosClientAddress> opened)
 {
-    auto checking = customerChecks(true);
+    if (orderId.isEmpty() && _order)
+        orderId = _order->id;
+    auto checking = customerChecks(true, orderId);
     if (!co_await std::move(checking))
         co_return QString();
-    const QString orderId = _order->id;
     address.restaurantId = _session->restaurantId;
+    if (opened)
+        opened->restaurantId = address.restaurantId;
     if (fresh) {
         address.syncId = newTimeUuid();
         address.created = now();
@@ -323,7 +358,7 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress addres
     auto choosing = getNewDeliveryRate(address);
     const std::optional<PosDeliveryRate> rate = co_await std::move(choosing);
     if (!_order || _order->id != orderId)
-        co_return QString();
+        throw std::runtime_error("order_invalid");
     const DeliveryRateValues values = getDeliveryRateParams(rate);
     requireDeliveryKept(values);
     const QString updated = now();
@@ -331,7 +366,7 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress addres
     if (fresh)
         batch.insert(u"pos_client_address"_s, address.toJsonDB());
     else
-        updateAddress(batch, address, address.restaurantId);
+        updateAddress(batch, address, address.restaurantId, opened);
     QVariantList args {address.id, address.syncId};
     args.append(values.args());
     args.append({updated, orderId});
@@ -357,21 +392,43 @@ QCoro::Task<QString> OrderProvider::storeAddressAndApply(PosClientAddress addres
 }
 
 QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
-    PosClient client, QList<PosClientAddress> addresses)
+    PosClient client, QList<PosClientAddress> addresses, std::optional<ClientOpened> opened, QString orderId)
 {
-    auto checking = customerChecks(true);
+    if (orderId.isEmpty() && _order)
+        orderId = _order->id;
+    auto checking = customerChecks(true, orderId);
     if (!co_await std::move(checking))
         co_return QString();
     // Binding the customer anew sets the lines' discounts again: not on a
     // split order whose paid bills were paid for them.
     if (_readOnly)
         throw HandledException(u"order_read_only"_s);
-    const QString orderId = _order->id;
     const bool delivery = _order->orderType == 2;
     client.restaurantId = _session->restaurantId;
     if (client.dob.isEmpty())
         client.dob = PosClient::kNoDob;
     client.syncDate = 0;
+    // The form's copy as opened, in the form the row is written: only a
+    // real change of a field differs from it.
+    std::optional<PosClient> openedClient;
+    if (opened && opened->client.id == client.id) {
+        openedClient = opened->client;
+        openedClient->restaurantId = client.restaurantId;
+        if (openedClient->dob.isEmpty())
+            openedClient->dob = PosClient::kNoDob;
+        openedClient->syncDate = 0;
+    }
+    // The stored addresses this form held when it opened; any other stored
+    // address of the customer was added elsewhere meanwhile and is kept.
+    const auto openedAddress = [&](const PosClientAddress &a) -> std::optional<PosClientAddress> {
+        if (!openedClient)
+            return std::nullopt;
+        for (const PosClientAddress &o : std::as_const(opened->addresses)) {
+            if (!isNewAddress(o) && o.isSame(a.id, a.syncId))
+                return o;
+        }
+        return std::nullopt;
+    };
 
     auto reading = DB::query(u"pos_client_address"_s,
         restaurant_rows::scoped(
@@ -390,7 +447,7 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
             given.append(a);
     }
     if (!_order || _order->id != orderId)
-        co_return QString();
+        throw std::runtime_error("order_invalid");
 
     std::optional<PosClientAddress> chosen;
     if (delivery && _order->clientId == client.id
@@ -402,11 +459,19 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
             }
         }
         if (chosen) {
-            const bool kept = std::any_of(given.cbegin(), given.cend(),
-                [&](const PosClientAddress &g) { return g.isSame(chosen->id, chosen->syncId); });
+            // An address the form did not hold is not removed by it either.
+            const bool kept = std::any_of(given.cbegin(), given.cend(), [&](const PosClientAddress &g) {
+                return g.isSame(chosen->id, chosen->syncId);
+            }) || (openedClient && !openedAddress(*chosen));
             if (!kept)
                 chosen.reset();
         }
+    }
+    if (openedClient) {
+        // Only what the form held can be removed by it.
+        stored.erase(std::remove_if(stored.begin(), stored.end(),
+                         [&](const PosClientAddress &s) { return !openedAddress(s); }),
+            stored.end());
     }
 
     std::optional<PosDeliveryRate> rate;
@@ -445,12 +510,12 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
         }
     }
     if (!_order || _order->id != orderId)
-        co_return QString();
+        throw std::runtime_error("order_invalid");
 
     const DeliveryRateValues values = getDeliveryRateParams(rate);
     const QString updated = now();
     OrderBatch batch;
-    storeClient(batch, client);
+    storeClient(batch, client, openedClient);
     for (const PosClientAddress &s : std::as_const(stored)) {
         batch.execute(u"DELETE FROM pos_client_address WHERE "_s
                 + restaurant_rows::within(u"client_id = ? AND "_s + s.rowIdColumn() + u" = ?"_s),
@@ -460,7 +525,7 @@ QCoro::Task<QString> OrderProvider::addClientAndApplyToOrder(
         if (isNew.at(i))
             batch.insert(u"pos_client_address"_s, given.at(i).toJsonDB());
         else
-            updateAddress(batch, given.at(i), client.restaurantId);
+            updateAddress(batch, given.at(i), client.restaurantId, openedAddress(given.at(i)));
     }
     const bool withAddress = delivery && chosen;
     QVariantList args {client.id, withAddress ? chosen->id : 0, withAddress ? chosen->syncId : QString()};

@@ -135,7 +135,18 @@ QCoro::Task<> SessionProvider::saveSession(PosSession session, bool newPin)
     QCoro::Task<PosSession> saving = db.transaction(std::move(write));
     PosSession saved = co_await saving;
 
+    // The waiter and the PIN-entered set belong to the restaurant of the
+    // session they were entered under: a session of another restaurant (or
+    // none held before) starts without them, as after a sign-out, so nobody
+    // of the former restaurant works here without a PIN of this one.
+    const std::optional<PosSession> &held = current().session;
+    const bool elsewhere = !held || held->restaurantId != saved.restaurantId;
     current().session = std::move(saved);
+    if (elsewhere) {
+        current().waiter.reset();
+        if (self)
+            self->_waiterIds.clear();
+    }
     if (self)
         self->notify();
 }

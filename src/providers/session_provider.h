@@ -52,7 +52,8 @@ public:
     // already stored for the account (in its session row, else in its staff
     // row) wins over the one the session carries; with newPin a non-empty PIN
     // of the session is also written into the account's staff row, marked for
-    // upload.
+    // upload. A session of another restaurant than the one held (or with
+    // none held) also forgets the waiter and the PIN-entered set.
     QCoro::Task<> saveSession(PosSession session, bool newPin = false);
     // Expires the stored session and blanks its token and session id (the row
     // stays for the account's PIN and device id), then forgets the session, the

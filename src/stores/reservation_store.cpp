@@ -206,7 +206,60 @@ QCoro::Task<std::optional<PosReservation>> ReservationStore::getReservation(QStr
     co_return co_await reading;
 }
 
-QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation reservation)
+std::optional<PosReservation> ReservationStore::writeChanges(DbConnection &db, const PosReservation &edited,
+    const PosReservation &opened, const QString &restaurantId, const QDateTime &now)
+{
+    // The details the form edits, each written only when the staff changed
+    // it: a guest count, time or note another till stored while the form was
+    // open stays, and so do the table, status, customer and notice. The end
+    // follows the start and length each row holds afterwards.
+    static const QStringList kDetails {
+        u"event_date"_s, u"guest_count"_s, u"duration"_s, u"name"_s, u"phone"_s, u"email"_s, u"comment"_s};
+    const Row editedRow = edited.toJsonDB();
+    const Row openedRow = opened.toJsonDB();
+    QStringList changed;
+    for (const QString &column : kDetails) {
+        if (editedRow.value(column) != openedRow.value(column))
+            changed.append(column);
+    }
+    if (changed.isEmpty())
+        return std::nullopt;
+    // The shared details go to every live table of a group; a deleted row
+    // is left alone.
+    const bool group = !edited.groupId.isEmpty();
+    const QList<Row> rows = db.query(kReservation,
+        {.where = restaurant_rows::within(
+             (group ? u"group_id = ?"_s : edited.rowIdColumn() + u" = ?"_s) + u" AND is_deleted = 0"_s),
+            .whereArgs = {group ? QVariant(edited.groupId) : keyValue(edited), restaurantId}});
+    std::optional<PosReservation> result;
+    for (const Row &row : rows) {
+        Row merged = row;
+        QStringList sets;
+        QVariantList values;
+        for (const QString &column : std::as_const(changed)) {
+            // The names come from the list above.
+            merged.insert(column, editedRow.value(column));
+            sets.append(column + u" = ?"_s);
+            values.append(editedRow.value(column));
+        }
+        PosReservation r = PosReservation::fromJsonDB(merged);
+        r.endDate = r.endDateFor(now);
+        r.userId = edited.userId;
+        r.syncDate = 0;
+        values << r.endDate << r.userId << keyValue(r) << restaurantId;
+        db.rawUpdate(u"UPDATE pos_reservation SET "_s + sets.join(u", "_s)
+                + u", end_date = ?, user_id = ?, sync_date = 0"_s + where(r.rowIdColumn() + u" = ?"_s),
+            values);
+        const bool same = (edited.id >= 1 && r.id == edited.id)
+            || (!edited.localId.isEmpty() && r.localId == edited.localId);
+        if (!result || same)
+            result = r;
+    }
+    return result;
+}
+
+QCoro::Task<PosReservation> ReservationStore::saveReservation(
+    PosReservation reservation, std::optional<PosReservation> opened)
 {
     const PosSession session = _context.requireSession();
     const bool isNew = reservation.localId.isEmpty() && reservation.id == 0;
@@ -221,6 +274,16 @@ QCoro::Task<PosReservation> ReservationStore::saveReservation(PosReservation res
 
     const PosReservation stored = reservation;
     const QString rid = session.restaurantId;
+    if (!isNew && opened) {
+        auto weighing
+            = storeTransaction([stored, opened = *opened, rid, now = _context.now()](
+                                   DbConnection &db) { return writeChanges(db, stored, opened, rid, now); });
+        const std::optional<PosReservation> written = co_await weighing;
+        if (!written)
+            co_return reservation;
+        announce();
+        co_return *written;
+    }
     auto write = storeTransaction([stored, isNew, rid](DbConnection &db) {
         if (isNew) {
             db.insert(kReservation, stored.toJsonDB());

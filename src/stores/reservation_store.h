@@ -39,8 +39,12 @@ public:
     // the tables of its whole group in `tableIds`; none when not found.
     QCoro::Task<std::optional<PosReservation>> getReservation(QString localId, qint64 id);
     // Stores the reservation from the form (new, single or grouped) with its
-    // end computed from start and duration; returns it as stored.
-    QCoro::Task<PosReservation> saveReservation(PosReservation reservation);
+    // end computed from start and duration; returns it as stored. An edit
+    // given the reservation as the form opened it (`opened`) writes only the
+    // details that differ from it, over each row as stored now, and nothing
+    // when none does.
+    QCoro::Task<PosReservation> saveReservation(
+        PosReservation reservation, std::optional<PosReservation> opened = std::nullopt);
     // Sets the status of the reservation (of its whole group) where it is
     // still new or confirmed.
     QCoro::Task<> changeReservationStatus(PosReservation reservation, ReservationStatus status);
@@ -55,6 +59,8 @@ signals:
     void reservationsUpdated(qint64 finishedAt);
 
 private:
+    static std::optional<PosReservation> writeChanges(DbConnection &db, const PosReservation &edited,
+        const PosReservation &opened, const QString &restaurantId, const QDateTime &now);
     void announce();
 
     StoreContext _context;

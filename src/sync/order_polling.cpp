@@ -84,9 +84,9 @@ OrderPolling::OrderPolling(
 void OrderPolling::restart(bool restaurantPresent)
 {
     const std::optional<PosSession> session = _context.session();
-    // Another restaurant's lists are filled at once, even while a poll of the
-    // former one is still out (its answer is dropped).
-    const bool otherRestaurant = session && keepListsOf(session->restaurantId);
+    // Another restaurant's or account's lists are filled at once, even while
+    // a poll of the former one is still out (its answer is dropped).
+    const bool otherRestaurant = session && keepListsOf(*session);
     const bool courier = session && session->roleId == Role::courier;
     if (restaurantPresent && session && !courier) {
         fireAndForget(loadOrdersApi(otherRestaurant), u"SyncProvider loadOrdersApi error"_s);
@@ -111,7 +111,7 @@ void OrderPolling::stop()
 void OrderPolling::setListsForTest(const QList<UsersQueue> &queue, const QList<OrderOut> &courierOrders)
 {
     if (const std::optional<PosSession> session = _context.session())
-        _listsRestaurant = session->restaurantId;
+        _listsOwner = listsKey(*session);
     _usersQueue = queue;
     _courierOrders = courierOrders;
     _apiLoading = false;
@@ -121,7 +121,7 @@ void OrderPolling::setListsForTest(const QList<UsersQueue> &queue, const QList<O
 void OrderPolling::setApiOrdersForTest(const QList<Order> &orders)
 {
     if (const std::optional<PosSession> session = _context.session())
-        _listsRestaurant = session->restaurantId;
+        _listsOwner = listsKey(*session);
     _apiOrders = orders;
     _apiLoading = false;
     emit changed();
@@ -164,20 +164,28 @@ bool OrderPolling::blockedFor(const PosSession &session) const
     return _lastApiError && (_lastApiError->code != kUnauthorized || _errorToken == session.token);
 }
 
-bool OrderPolling::restaurantChanged(const PosSession &asked) const
+QString OrderPolling::listsKey(const PosSession &session)
 {
-    const std::optional<PosSession> now = _context.session();
-    return !now || now->restaurantId != asked.restaurantId;
+    return session.restaurantId + u'\n' + session.id;
 }
 
-bool OrderPolling::keepListsOf(const QString &restaurantId)
+bool OrderPolling::ownerChanged(const PosSession &asked) const
+{
+    const std::optional<PosSession> now = _context.session();
+    return !now || listsKey(*now) != listsKey(asked);
+}
+
+bool OrderPolling::keepListsOf(const PosSession &session)
 {
     // The lists, the wait list and the table names on show are of one
-    // restaurant; a terminal signed in to another one starts them afresh
-    // rather than show the former restaurant's orders until its first poll.
-    if (restaurantId == _listsRestaurant)
+    // restaurant and one signed-in account (a courier's list is his own); a
+    // terminal signed in to another restaurant, or by another account on a
+    // shared device, starts them afresh rather than show what the former one
+    // was shown until its first poll answers.
+    const QString key = listsKey(session);
+    if (key == _listsOwner)
         return false;
-    _listsRestaurant = restaurantId;
+    _listsOwner = key;
     _lastApiError.reset();
     _errorToken.clear();
     _apiOrders.clear();
@@ -314,14 +322,14 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrders(session->restaurantId);
         const OrderFullList answer = co_await listing;
-        if (!self || restaurantChanged(*session))
+        if (!self || ownerChanged(*session))
             co_return;
         refuseForeign(answer, session->restaurantId);
-        keepListsOf(session->restaurantId);
+        keepListsOf(*session);
         if (!_tablesInfo) {
             QCoro::Task<QMap<QString, TableInfo>> tables = loadTablesApi();
             co_await tables;
-            if (!self || restaurantChanged(*session))
+            if (!self || ownerChanged(*session))
                 co_return;
         }
 
@@ -368,7 +376,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
         // The failure of a poll for the restaurant left says nothing of the
         // one signed in now: it neither shows as its error nor holds back
         // its polls.
-        if (restaurantChanged(*session))
+        if (ownerChanged(*session))
             co_return;
         renewed = sessionReplaced(*session);
         if (!renewed) {
@@ -377,7 +385,7 @@ QCoro::Task<> OrderPolling::pollOrdersApi(bool force)
             co_return;
         }
     } catch (const ModelError &e) {
-        if (!self || restaurantChanged(*session))
+        if (!self || ownerChanged(*session))
             co_return;
         loge(u"SyncProvider loadOrdersApi error"_s, e);
         failedWith(unreadable(e), *session);
@@ -421,10 +429,10 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
     try {
         QCoro::Task<OrderFullList> listing = _hooks.listOrdersCourier(session->restaurantId);
         const OrderFullList answer = co_await listing;
-        if (!self || restaurantChanged(*session))
+        if (!self || ownerChanged(*session))
             co_return;
         refuseForeign(answer, session->restaurantId);
-        keepListsOf(session->restaurantId);
+        keepListsOf(*session);
         _courierOrders = answer.items;
         _courierOrdersLeftOut = answer.itemsLeftOut;
         _apiLoading = false;
@@ -436,7 +444,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
             _hooks.setOnline(false);
             co_return;
         }
-        if (restaurantChanged(*session))
+        if (ownerChanged(*session))
             co_return; // as for the online orders above
         renewed = sessionReplaced(*session);
         if (!renewed) {
@@ -445,7 +453,7 @@ QCoro::Task<> OrderPolling::pollOrdersCourierApi(bool force)
             emit apiError(e);
         }
     } catch (const ModelError &e) {
-        if (!self || restaurantChanged(*session))
+        if (!self || ownerChanged(*session))
             co_return;
         loge(u"SyncProvider loadOrdersCourierApi error"_s, e);
         failedWith(unreadable(e), *session);
@@ -473,9 +481,9 @@ QCoro::Task<QMap<QString, TableInfo>> OrderPolling::loadTablesApi()
         co_return tables;
     for (const TableInfo &table : list)
         tables.insert(table.id, table);
-    if (restaurantChanged(*session))
+    if (ownerChanged(*session))
         co_return tables;
-    keepListsOf(session->restaurantId);
+    keepListsOf(*session);
     _tablesInfo = tables;
     co_return tables;
 }

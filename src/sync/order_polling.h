@@ -111,12 +111,14 @@ private:
     // The session held now has another token than the one a poll was sent
     // with: the poll's failure belongs to a session that is gone.
     bool sessionReplaced(const PosSession &asked) const;
-    // The session held now belongs to another restaurant than the one a
-    // poll was asked for: its answer is another restaurant's.
-    bool restaurantChanged(const PosSession &asked) const;
+    // Whose lists they are: the session's restaurant and signed-in account.
+    static QString listsKey(const PosSession &session);
+    // The session held now belongs to another restaurant or account than the
+    // one a poll was asked for: its answer is someone else's.
+    bool ownerChanged(const PosSession &asked) const;
     // Empties the lists and the tables, and forgets the last failure, when
-    // they belong to another restaurant than `restaurantId`; true then.
-    bool keepListsOf(const QString &restaurantId);
+    // they belong to another restaurant or account than `session`'s; true then.
+    bool keepListsOf(const PosSession &session);
     // Keeps a poll's failure with the token it was asked under.
     void failedWith(const NetworkException &error, const PosSession &asked);
     // A failure under this session's token blocks its timed polls.
@@ -153,7 +155,7 @@ private:
     int _newQueueCount = 0;
     QMap<QString, UsersQueue> _queueByTable;
     std::optional<QMap<QString, TableInfo>> _tablesInfo;
-    QString _listsRestaurant; // the restaurant the lists and tables are of
+    QString _listsOwner; // listsKey() of the session the lists and tables are of
     std::optional<NetworkException> _lastApiError;
     QString _errorToken; // the token of the session `_lastApiError` came under
 };

@@ -446,6 +446,34 @@ private slots:
         QCOMPARE(orderRow().value(u"client_address_id"_s).toLongLong(), 12);
     }
 
+    // The customer's address is edited from its "Edit" while another till
+    // stores a new comment and postal code for it; the staff change the
+    // second line and save. The stored address keeps the other till's
+    // comment and postal code beside the new second line.
+    void editingAnAddressWritesWhatTheStaffChanged()
+    {
+        start();
+        addAddresses({address(11, u"s11"_s, u"Calle A"_s, u"Zone"_s)});
+        open(u"client_address_id = 11"_s, kClient);
+        _t->tree->sync().setStatusForTest(true, QString(), QString());
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        QTest::mouseClick(panel->items().at(0)->editButton(), Qt::LeftButton);
+        QTRY_VERIFY(panel->form());
+        DeliveryAddressForm *form = panel->form();
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_client_address SET comment = 'ring twice', zip = '48001', sync_date = 7 WHERE id = 11"_s));
+        QTest::keyClicks(form->fields()->input(u"address2"_s)->findChild<QLineEdit *>(), u"3B"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!panel->form());
+        const QList<Row> stored = rows(u"pos_client_address"_s);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(u"address2"_s).toString(), u"3B"_s);
+        QCOMPARE(stored.first().value(u"comment"_s).toString(), u"ring twice"_s);
+        QCOMPARE(stored.first().value(u"zip"_s).toString(), u"48001"_s);
+        QCOMPARE(stored.first().value(u"address1"_s).toString(), u"Calle A"_s);
+        QCOMPARE(stored.first().value(u"sync_date"_s).toLongLong(), 0);
+    }
+
     // ---- the form of an order without customer
 
     void aCompleteAddressIsSavedOnceAndThenUpdated()
@@ -552,6 +580,51 @@ private slots:
         QCOMPARE(rows(u"pos_client_address"_s).size(), 1);
         QCOMPARE(orderRow().value(u"client_address_sid"_s).toString(),
             rows(u"pos_client_address"_s).first().value(u"sync_id"_s).toString());
+    }
+
+    // The form saves for the order it was made on: when another order is
+    // open by the time it saves, that order takes neither the address nor
+    // its fee, and the staff are told the save did not happen.
+    void theFormSavesForItsOwnOrderOnly_data()
+    {
+        QTest::addColumn<bool>("left"); // the tab was left with the save pending
+        QTest::newRow("form on show") << false;
+        QTest::newRow("form left") << true;
+    }
+    void theFormSavesForItsOwnOrderOnly()
+    {
+        QFETCH(bool, left);
+        start();
+        const QString a = open();
+        _t->tree->sync().setStatusForTest(true, QString(), QString());
+        auto *panel = show(new DeliveryAddress(*_t->tree, *_t->engine));
+        DeliveryAddressForm *form = panel->form();
+        CustomerAddressForm *fields = form->fields();
+        QTest::keyClicks(fields->input(u"address1"_s)->findChild<QLineEdit *>(), u"Gran Via 1"_s);
+        pickArea(fields, u"Zone"_s);
+        QVERIFY(form->savePending());
+        // Order B opens before the save runs.
+        const QString b = open();
+        QCOMPARE(_t->engine->order()->id, b);
+        if (left) {
+            delete panel;
+            drainLoads();
+            settle();
+        } else {
+            QTRY_VERIFY(!form->savePending());
+            QTRY_VERIFY(SnackBar::current(form));
+            QCOMPARE(SnackBar::current(form)->text(), u"Order is not found or not valid"_s);
+            QVERIFY(!form->busy());
+            QCOMPARE(form->address().value(u"address1"_s).toString(), u"Gran Via 1"_s);
+        }
+        for (const QString &id : {a, b}) {
+            const Row row
+                = runTask(DB::query(u"pos_order"_s, {.where = u"id = ?"_s, .whereArgs = {id}})).first();
+            QCOMPARE(row.value(u"client_address_sid"_s).toString(), QString());
+            QCOMPARE(row.value(u"delivery_price"_s).toDouble(), 0.0);
+        }
+        QCOMPARE(_t->engine->order()->clientAddressSid, QString());
+        QVERIFY(rows(u"pos_client_address"_s).isEmpty());
     }
 
     void anOutsideOrderWithoutCustomerHasNoForm()

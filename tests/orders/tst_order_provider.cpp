@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -1065,6 +1066,85 @@ private slots:
         QCOMPARE(ours.size(), 1);
         QCOMPARE(ours.first().value(u"address1"_s).toString(), u"3 Gamma Lane"_s);
         QCOMPARE(ours.first().value(u"sync_date"_s).toLongLong(), 0);
+    }
+
+    // An address typed on delivery order A is saved while the waiter opens
+    // order B, the save waiting on a slow lock check: B takes neither the
+    // address nor its delivery fee, and the save, typed for A, is refused
+    // with nothing stored, whether it adds the address or edits one.
+    void anAddressSaveStaysWithTheOrderItWasTypedFor_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("new address") << false;
+        QTest::newRow("edited address") << true;
+    }
+    void anAddressSaveStaysWithTheOrderItWasTypedFor()
+    {
+        QFETCH(bool, edit);
+        PosDeliveryConfig config;
+        config.id = u"cfg-1"_s;
+        config.restaurantId = kEngineRestaurant;
+        config.active = true;
+        PosDeliveryRate centro;
+        centro.name = u"Centro"_s;
+        centro.rate = 4.5;
+        config.rates = QList<PosDeliveryRate> {centro};
+        runTask(DB::insert(u"pos_delivery_config"_s, config.toJsonDB()));
+        PosClientAddress address;
+        address.address1 = u"Gran Via, 1"_s;
+        address.city = u"Bilbao"_s;
+        address.deliveryRate = u"Centro"_s;
+        if (edit) {
+            address.id = 0;
+            address.syncId = newTimeUuid();
+            address.restaurantId = kEngineRestaurant;
+            address.address1 = u"Gran Via, 2"_s;
+            runTask(DB::insert(u"pos_client_address"_s, address.toJsonDB()));
+            address.address1 = u"Gran Via, 1"_s;
+        }
+        open(5, {}, 2);
+        const QString a = _orderId;
+        const QString b = _f.storeOrder(2);
+        const QList<Row> addressesBefore = rows(u"pos_client_address"_s);
+        const Row aBefore = orderRow().first();
+
+        // A's lock has run out: the save's check asks the server, which never
+        // answers; the check gives up after its time-out, stretched here so
+        // that B opens first however busy the machine.
+        _clock->advanceSecs(3600);
+        _hosts->balancer().clearRequests();
+        _hosts->balancer().setFault(_f.lockPath(), standin::Fault::timeout().once());
+        Network::setTimeoutSecond(std::chrono::seconds(3));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        bool done = false;
+        QString outcome;
+        fireAndForget(
+            [](OrderProvider *engine, PosClientAddress typed, QString orderId, bool edit, bool *done,
+                QString *outcome) -> QCoro::Task<> {
+                try {
+                    auto saving = edit ? engine->saveClientAddress(typed, orderId)
+                                       : engine->addClientAddressAndApplyToOrder(typed, orderId);
+                    *outcome = u"stored "_s + co_await std::move(saving);
+                } catch (const std::exception &e) {
+                    *outcome = QString::fromUtf8(e.what());
+                }
+                *done = true;
+            }(_engine.get(), address, a, edit, &done, &outcome),
+            u"test save"_s);
+        QTRY_VERIFY(!_hosts->balancer().requests(_f.lockPath()).isEmpty());
+        runTask(_engine->getOrder(b, RestaurantIntegration::menuOrder));
+        QCOMPARE(_engine->order()->id, b);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+
+        const Row bRow = rows(u"pos_order"_s, u"id = ?"_s, {b}).first();
+        QCOMPARE(bRow.value(u"client_address_sid"_s).toString(), QString());
+        QCOMPARE(bRow.value(u"delivery_rate"_s).toString(), QString());
+        QCOMPARE(bRow.value(u"delivery_price"_s).toDouble(), 0.0);
+        QCOMPARE(_engine->order()->clientAddressSid, QString());
+        QCOMPARE(_engine->order()->deliveryPrice, 0.0);
+        QCOMPARE(rows(u"pos_order"_s, u"id = ?"_s, {a}).first(), aBefore);
+        QCOMPARE(rows(u"pos_client_address"_s), addressesBefore);
+        QCOMPARE(outcome, u"order_invalid"_s);
     }
 
     // --- header edits -----------------------------------------------------------

@@ -416,6 +416,42 @@ private slots:
         QVERIFY(SessionProvider::session()); // the session stays
     }
 
+    // A session that replaces the held one for another restaurant ends the
+    // waiter of the former one and the PIN-entered set, as a sign-out does:
+    // nobody of restaurant A works in B without a PIN of B. The same
+    // restaurant's session (a new PIN, a renewed sign-in) keeps them.
+    void aSessionOfAnotherRestaurantEndsTheWaiter_data()
+    {
+        QTest::addColumn<QString>("nextRestaurant");
+        QTest::addColumn<bool>("newPin");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("another restaurant") << u"r2"_s << false << false;
+        QTest::newRow("sign-in answer, no restaurant yet") << QString() << false << false;
+        QTest::newRow("same restaurant") << u"r1"_s << false << true;
+        QTest::newRow("a new PIN") << u"r1"_s << true << true;
+    }
+    void aSessionOfAnotherRestaurantEndsTheWaiter()
+    {
+        QFETCH(QString, nextRestaurant);
+        QFETCH(bool, newPin);
+        QFETCH(bool, kept);
+        PosUser onlyA = staff(u"w-a"_s, u"1234"_s, Role::manager);
+        onlyA.restaurantIds = {u"r1"_s};
+        storeUser(onlyA);
+        SessionProvider provider(_clock);
+        runTask(provider.saveSession(makeSession(u"me"_s, u"tok"_s, nowSecs() + 100)));
+        QVERIFY(runTask(provider.checkWaiterPin(u"w-a"_s, u"1234"_s)));
+        QSignalSpy changed(&provider, &SessionProvider::changed);
+
+        PosSession next = makeSession(u"me"_s, u"tok-2"_s, nowSecs() + 900, u"5678"_s);
+        next.restaurantId = nextRestaurant;
+        runTask(provider.saveSession(next, newPin));
+        QCOMPARE(SessionProvider::session()->restaurantId, nextRestaurant);
+        QCOMPARE(SessionProvider::waiter().has_value(), kept);
+        QCOMPARE(provider.waiterIds().contains(u"w-a"_s), kept);
+        QCOMPARE(changed.count(), 1);
+    }
+
     // ---- the change signal
 
     void changedFollowsEachChange()

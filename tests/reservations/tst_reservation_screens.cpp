@@ -1124,6 +1124,29 @@ private slots:
         QCOMPARE(rows[u"b"_s].comment, u"window seat"_s);
         QCOMPARE(rows[u"b"_s].tableId, kT2);
     }
+
+    // Another till changes the guest count and phone while the form is
+    // open; the staff add a comment and save. The stored row keeps the other
+    // till's guest count and phone beside the comment.
+    void formSaveKeepsAnotherTillsChange()
+    {
+        signIn();
+        storeReservation(u"a"_s, kT1, ReservationStatus::success, now().addSecs(3600));
+        showNavigator(QSize(1280, 800));
+        auto *form = showInDialog(new ReservationForm(*_f->tree, {.localId = u"a"_s}, true));
+        QTRY_VERIFY(form->isLoaded());
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_reservation SET guest_count = 7, phone = '611222333', sync_date = 8 WHERE local_id = 'a'"_s));
+        form->commentInput()->findChild<QPlainTextEdit *>()->insertPlainText(u"window seat"_s);
+        form->mainButton()->click();
+        QTRY_VERIFY(!DialogGuard::form().isSet());
+        const PosReservation row = storedReservations().value(u"a"_s);
+        QCOMPARE(row.comment, u"window seat"_s);
+        QCOMPARE(row.guestCount, 7);
+        QCOMPARE(row.phone, u"611222333"_s);
+        QCOMPARE(row.name, u"Guest a"_s);
+        QCOMPARE(row.syncDate, 0);
+    }
 };
 
 QTEST_MAIN(TestReservationScreens)

@@ -163,6 +163,29 @@ private slots:
         QVERIFY(opened);
     }
 
+    // Courier Y signs in on the device courier X used, and the server fails
+    // Y's first poll: Y's list shows none of X's deliveries.
+    void theNextCourierSeesNothingOfTheFormersList()
+    {
+        showNavigator();
+        auto *orders = new OrdersCourierScreen(*_f->tree);
+        _nav->get()->pushPage(orders);
+        QTRY_VERIFY(!orders->isLoading() && !orders->cards().isEmpty());
+
+        server().setFault(u"/api/list-orders-courier"_s, standin::Fault::answer(500, "down"));
+        server().clearRequests();
+        PosSession next = _f->session(u"u-courier-2"_s, Role::courier);
+        next.token = u"token-courier-2"_s;
+        _f->signIn(next);
+        _f->tree->updateSync();
+        QTRY_VERIFY(!server().requests(u"/api/list-orders-courier"_s).isEmpty());
+        QTRY_VERIFY(_f->tree->sync().polling()->lastApiError());
+        auto *shown = new OrdersCourierScreen(*_f->tree);
+        _nav->get()->pushPage(shown);
+        QVERIFY(shown->cards().isEmpty());
+        QVERIFY(_f->tree->sync().polling()->courierOrders().isEmpty());
+    }
+
     void emptyListsSaySo()
     {
         const QJsonObject none {{u"status"_s, u"ok"_s}, {u"items"_s, QJsonArray {}},

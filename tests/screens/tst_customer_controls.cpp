@@ -17,8 +17,12 @@
 #include "screens/customers/customer_list.h"
 #include "screens/customers/customer_tabs.h"
 #include "screens/order/customer_controls.h"
+#include "sign_in_fixture.h"
+#include "standin_sync.h"
+#include "sync/sync_provider.h"
 #include "widget/form_dropdown.h"
 #include "widget/form_input.h"
+#include "widget/form_street_autocomplete.h"
 #include "widget/no_data.h"
 #include "widget/small_button.h"
 #include "widget/snack_bar.h"
@@ -761,6 +765,110 @@ private slots:
         const QList<Row> addresses = runTask(DB::query(u"pos_client_address"_s, {}));
         QCOMPARE(addresses.size(), 1);
         QCOMPARE(addresses.first().value(u"address1"_s).toString(), u"Calle A"_s);
+    }
+
+    // While the form is open another till gives the customer a new phone
+    // and e-mail and adds an address; the staff change the last name, the
+    // second line of one address and clear the first line of another. Save
+    // writes those changes only: this till and, after a round, the server
+    // hold the other till's phone, e-mail and address beside them.
+    void saveWritesWhatTheStaffChangedOverTheStoredCustomer()
+    {
+        const QString casa = SignInFixture::kRestaurant;
+        _t = std::make_unique<OrderTerminal>(QSize(1000, 700));
+        _t->restaurantId = casa;
+        _t->hosts.signIn();
+        Network::setHostResolver(
+            [](QString) -> QCoro::Task<QList<QHostAddress>> { co_return {QHostAddress::LocalHost}; });
+        const auto resolverBack = qScopeGuard([] { Network::setHostResolver({}); });
+        _t->signIn(Role::manager);
+        PosClient ana = customer(u"c1"_s, u"Ana"_s, u"Garcia"_s);
+        ana.restaurantId = casa;
+        ana.phone = u"600111222"_s;
+        ana.email = u"ana@old.test"_s;
+        ana.addresses
+            = {address(1, u"c1"_s, u"Calle A"_s, QString()), address(2, u"c1"_s, u"Calle B"_s, QString())};
+        for (PosClientAddress &a : ana.addresses)
+            a.restaurantId = casa;
+        store(ana);
+        openOrder(0);
+
+        // This till synchronises with the stand-in: the customer goes up.
+        PosSync mark = syncMark(_t->clock.now().toMSecsSinceEpoch() - 60'000, PosSync::kOrders);
+        mark.restaurantId = casa;
+        runTask(DB::insert(u"pos_sync"_s, mark.toJsonDB()));
+        _t->engine->setLastSync(mark);
+        SyncProvider sync(_t->clock, 3'600'000, nullptr, std::chrono::milliseconds(3'600'000));
+        sync.setSession(_t->session);
+        QTRY_VERIFY(sync.lastSync());
+        standin::StandinSync &server = _t->hosts.balancer().state().restaurants().sync();
+        const auto round = [&] {
+            QTRY_VERIFY(!sync.isSyncing());
+            QVERIFY(runTask(sync.syncOrders(false, true)));
+            drainLoads();
+        };
+        round();
+        QVERIFY(server.record(casa, u"clients"_s, u"c1"_s));
+
+        CustomerForm *form = showForm(ana);
+        // Another till's change reaches this till with a round.
+        QJsonObject changed = *server.record(casa, u"clients"_s, u"c1"_s);
+        changed.insert(u"phone"_s, u"699999999"_s);
+        changed.insert(u"email"_s, u"ana@new.test"_s);
+        PosClientAddress third = address(3, u"c1"_s, u"Calle C"_s, QString());
+        third.restaurantId = casa;
+        server.publish(casa,
+            {{u"clients"_s, QJsonArray {changed}},
+                {u"client_address"_s, QJsonArray {third.toJson().toJsonObject()}}});
+        round();
+        const auto storedClient
+            = [] { return PosClient::fromJsonDB(runTask(DB::query(u"pos_client"_s, {})).first()); };
+        QCOMPARE(storedClient().phone, u"699999999"_s);
+        QCOMPARE(runTask(DB::query(u"pos_client_address"_s, {})).size(), 3);
+
+        const auto line = [](CustomerAddressForm *f, const QString &key) {
+            return key == u"address1" && !f->isOnlineLayout() ? f->street()->field() : lineOf(f->input(key));
+        };
+        QLineEdit *last = lineOf(form->input(u"last_name"_s));
+        last->selectAll();
+        QTest::keyClicks(last, u"Lopez"_s);
+        QTest::keyClicks(line(form->addressForms().at(0), u"address2"_s), u"2B"_s);
+        QLineEdit *cleared = line(form->addressForms().at(1), u"address1"_s);
+        cleared->selectAll();
+        QTest::keyClick(cleared, Qt::Key_Backspace);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(_calls, QStringList {u"changed:c1"_s});
+
+        const auto check = [](const PosClient &c, const QList<PosClientAddress> &addresses) {
+            QCOMPARE(c.lastName, u"Lopez"_s);
+            QCOMPARE(c.phone, u"699999999"_s);
+            QCOMPARE(c.email, u"ana@new.test"_s);
+            QStringList lines;
+            for (const PosClientAddress &a : addresses)
+                lines.append(a.address1 + u'|' + a.address2);
+            lines.sort();
+            QCOMPARE(lines, (QStringList {u"Calle A|2B"_s, u"Calle C|"_s}));
+        };
+        const auto storedAddresses = [] {
+            QList<PosClientAddress> here;
+            for (const Row &row : runTask(DB::query(u"pos_client_address"_s, {})))
+                here.append(PosClientAddress::fromJsonDB(row));
+            return here;
+        };
+        check(storedClient(), storedAddresses());
+
+        round();
+        // The server holds the other till's phone, e-mail and address beside
+        // the staff's changes. (An address removed here is removed on this
+        // till only: the upload carries rows, not deletions.)
+        QList<PosClientAddress> there;
+        for (const QString &key : {u"s1"_s, u"s3"_s})
+            there.append(PosClientAddress::fromJson(
+                QCborMap::fromJsonObject(*server.record(casa, u"client_address"_s, key))));
+        check(PosClient::fromJson(QCborMap::fromJsonObject(*server.record(casa, u"clients"_s, u"c1"_s))),
+            there);
+        // And this till after the round.
+        check(storedClient(), storedAddresses());
     }
 
     // A refusal of the engine is shown and the typed data stay.

@@ -496,6 +496,41 @@ private slots:
         QCOMPARE(userShifts().size(), 1); // the kitchen user's own shift was found
     }
 
+    // The session runs out while w-a, a kitchen user of restaurant A only, is
+    // the current waiter; the staff sign in by e-mail to restaurant B. B's
+    // sign-in asks for a PIN, routes by B's account, not by w-a, and opens
+    // the waiter shift of B's account: none is stored for w-a.
+    void aWaiterOfTheRestaurantLeftDoesNotWorkInTheNext()
+    {
+        const QString other = u"7c1e2d3f-4a5b-4c6d-8e9f-0a1b2c3d4e09"_s;
+        test::insertRows(u"pos_user"_s,
+            {{{u"id"_s, u"w-a"_s}, {u"restaurant_ids"_s, kRestaurant}, {u"role_id"_s, 5},
+                {u"name"_s, u"Wanda"_s}, {u"pin"_s, u"4321"_s}, {u"status"_s, 1}}});
+        Row cash = cashShiftRow();
+        cash.insert(u"restaurant_id"_s, other);
+        test::insertRows(u"pos_cash_shift"_s, {cash});
+        signedIn(session(Role::waiter, u"1234"_s, kRestaurant));
+        QVERIFY(test::runTask(_fx->tree->session().checkWaiterPin(u"w-a"_s, u"4321"_s)));
+        QCOMPARE(SessionProvider::waiter()->id, u"w-a"_s);
+
+        // The e-mail sign-in to B.
+        signedIn(session(Role::waiter, u"1234"_s, other));
+        QVERIFY(!SessionProvider::waiter());
+        QVERIFY(_fx->tree->session().waiterIds().isEmpty());
+        open();
+        QTRY_COMPARE(_screen->step(), LoginScreen::kSync);
+        _steps->synced();
+        QCOMPARE(_screen->step(), LoginScreen::kPinCheck);
+        _steps->userChosen(kUser, false);
+        QVERIFY(_steps->pinConfirmed);
+        _steps->pinConfirmed();
+        QTRY_COMPARE(currentRoute(), routes::orders);
+        const QList<Row> shifts = userShifts();
+        QCOMPARE(shifts.size(), 1);
+        QCOMPARE(shifts.first().value(u"user_id"_s).toString(), kUser);
+        QCOMPARE(shifts.first().value(u"restaurant_id"_s).toString(), other);
+    }
+
     void cashShiftDialog()
     {
         test::insertRows(u"pos_user_shift"_s, {userShiftRow()});

@@ -261,6 +261,53 @@ private slots:
         QCOMPARE(row.syncDate, deleted ? 5 : 0);
     }
 
+    // Another till changed the guest count and the length while the form was
+    // open; the staff changed the name and the start. Save writes the name
+    // and start over each row as stored now: the other till's guest count and
+    // length stay, and the end follows the new start and the stored length.
+    // A save that changed nothing writes nothing.
+    void anEditWritesWhatTheStaffChangedOverTheStoredRow_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("staffChange");
+        QTest::newRow("single") << QString() << true;
+        QTest::newRow("group") << u"g"_s << true;
+        QTest::newRow("nothing changed") << QString() << false;
+    }
+    void anEditWritesWhatTheStaffChangedOverTheStoredRow()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, staffChange);
+        const PosReservation opened
+            = reservation(u"a"_s, u"A"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, group);
+        store(opened);
+        if (!group.isEmpty())
+            store(reservation(u"b"_s, u"B"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, group));
+        // The other till's change, merged while the form was open.
+        runTask(DB::rawUpdate(u"UPDATE pos_reservation SET guest_count = 6, duration = 120, "
+                              "end_date = '2024-05-01 23:00:00', sync_date = 9"_s));
+        PosReservation edited = opened;
+        edited.userId = u"u2"_s;
+        if (staffChange) {
+            edited.name = u"Renamed"_s;
+            edited.eventDate = u"2024-05-01 20:00:00"_s;
+        }
+        const PosReservation saved = runTask(book().saveReservation(edited, opened));
+
+        const QMap<QString, PosReservation> rows = stored();
+        for (const QString &id : group.isEmpty() ? QStringList {u"a"_s} : QStringList {u"a"_s, u"b"_s}) {
+            const PosReservation r = rows.value(id);
+            QCOMPARE(r.guestCount, 6);
+            QCOMPARE(r.duration, 120);
+            QCOMPARE(r.name, staffChange ? u"Renamed"_s : u"Guest"_s);
+            QCOMPARE(r.eventDate, staffChange ? u"2024-05-01 20:00:00"_s : u"2024-05-01 21:00:00"_s);
+            QCOMPARE(r.endDate, staffChange ? u"2024-05-01 22:00:00"_s : u"2024-05-01 23:00:00"_s);
+            QCOMPARE(r.userId, staffChange ? u"u2"_s : u"u1"_s);
+            QCOMPARE(r.syncDate, staffChange ? 0 : 9);
+        }
+        QCOMPARE(saved.guestCount, staffChange ? 6 : 2);
+    }
+
     void editingAGroupedReservationChangesTheSharedDetailsOfEveryRow()
     {
         store(reservation(u"a"_s, u"A"_s, ReservationStatus::success, u"2024-05-01 21:00:00"_s, u"g"_s));

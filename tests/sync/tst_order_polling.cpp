@@ -759,6 +759,69 @@ private slots:
         QCOMPARE(asked.size(), 3);
     }
 
+    // A shared device where courier Y signs in after courier X (or a waiter
+    // account after another): Y's first poll fails, and Y is shown neither
+    // X's orders, their addresses and amounts, nor X's wait list; an answer
+    // for X that arrives after Y signed in is dropped too.
+    void whatOneAccountWasShownIsNotTheNexts_data()
+    {
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<bool>("lateAnswer"); // else Y's own first poll fails
+        QTest::newRow("courier, first poll fails") << Role::courier << false;
+        QTest::newRow("courier, X's answer arrives late") << Role::courier << true;
+        QTest::newRow("online orders, first poll fails") << Role::waiter << false;
+    }
+    void whatOneAccountWasShownIsNotTheNexts()
+    {
+        QFETCH(Role, role);
+        QFETCH(bool, lateAnswer);
+        Gate gate;
+        QStringList askedBy;
+        bool holdX = false;
+        OrderPolling::Hooks hooks = side.hooks();
+        const auto answer = [this, &gate, &askedBy, &holdX](QString) -> QCoro::Task<OrderFullList> {
+            const QString account = fx->session->id;
+            askedBy << account;
+            if (account == u"courier-x" && holdX)
+                co_await qCoro(&gate, &Gate::opened);
+            if (account == u"courier-y")
+                throw NetworkException(500, u"down"_s, u"common_error"_s);
+            OrderFullList list;
+            list.items = {serverOrder(u"x-order"_s, u"t1"_s)};
+            list.userQueueItems = QList<UsersQueue> {queueEntry(1, UsersQueueStatus::isNew)};
+            co_return list;
+        };
+        hooks.listOrders = answer;
+        hooks.listOrdersCourier = answer;
+        fx->session->roleId = role;
+        fx->session->restaurantId = u"A"_s;
+        fx->session->id = u"courier-x"_s;
+        fx->session->token = u"x-token"_s;
+        polling = std::make_unique<OrderPolling>(fx->context(), hooks, std::chrono::hours(1));
+        const auto poll = [&] {
+            return role == Role::courier ? polling->loadOrdersCourierApi(true) : polling->loadOrdersApi(true);
+        };
+        runTask(poll());
+        QCOMPARE(shownOrders(role), QStringList {u"x-order"_s});
+
+        if (lateAnswer) {
+            holdX = true;
+            fireAndForget(poll(), u"test poll"_s);
+            QTRY_COMPARE(askedBy.size(), 2);
+        }
+        // Y signs in on the same device, to the same restaurant.
+        fx->session->id = u"courier-y"_s;
+        fx->session->token = u"y-token"_s;
+        polling->restart(true);
+        QVERIFY(shownOrders(role).isEmpty());
+        if (lateAnswer)
+            emit gate.opened();
+        QTRY_VERIFY(askedBy.contains(u"courier-y"_s));
+        QTRY_VERIFY(polling->lastApiError());
+        QVERIFY(shownOrders(role).isEmpty());
+        QVERIFY(polling->usersQueue().isEmpty());
+    }
+
     // A list holding one record of another restaurant is refused whole: the
     // lists keep what they showed and the poll reports an error.
     void anotherRestaurantsRecordIsRefused_data()

@@ -122,7 +122,15 @@ CustomerForm::CustomerForm(ProviderTree &providers, OrderProvider &engine, Optio
             _addresses.append(newAddress(_options.client->id));
         if (_eInvoicing)
             _rfc = _options.client->taxId;
+        // What the staff see as they open it, read the way Save reads the
+        // form: Save writes only what differs from it.
+        ClientOpened opened {.client = PosClient::fromJson(_item), .addresses = {}};
+        for (const JsonObject &a : std::as_const(_addresses))
+            opened.addresses.append(PosClientAddress::fromJson(a));
+        _opened = std::move(opened);
     }
+    if (const std::optional<PosOrder> &order = _engine.order())
+        _orderId = order->id;
 
     _rfcTimer.setSingleShot(true);
     _rfcTimer.setInterval(kTaxIdDebounceMs);
@@ -507,7 +515,7 @@ QCoro::Task<> CustomerForm::save()
         QList<PosClientAddress> addresses;
         for (const JsonObject &a : std::as_const(_addresses))
             addresses.append(PosClientAddress::fromJson(a));
-        auto saving = _engine.addClientAndApplyToOrder(client, addresses);
+        auto saving = _engine.addClientAndApplyToOrder(client, addresses, _opened, _orderId);
         const QString id = co_await std::move(saving);
         if (!self)
             co_return;

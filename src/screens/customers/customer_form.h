@@ -2,6 +2,7 @@
 
 #include "models/helpers/json.h"
 #include "models/pos_client.h"
+#include "orders/order_provider.h"
 #include "widget/fiscal_regime_dropdown.h"
 
 #include <QCoroTask>
@@ -94,6 +95,10 @@ private:
     Options _options;
     JsonObject _item;
     QList<JsonObject> _addresses;
+    // An edited customer as the form opened it; none for a new one.
+    std::optional<ClientOpened> _opened;
+    // The order open when the form opened: the customer is bound to it.
+    QString _orderId;
     bool _busy = false;
     bool _eInvoicing = false;
     QString _rfc;

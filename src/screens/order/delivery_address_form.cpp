@@ -27,10 +27,12 @@ namespace {
 const QString kId = u"id"_s;
 const QString kSyncId = u"sync_id"_s;
 
-// Stores the address through the order engine: an address known by its id
-// or sync id is updated, any other is added to the order. Answers the sync
-// id the address has afterwards.
-QCoro::Task<QString> storeAddress(QPointer<OrderProvider> engine, JsonObject address)
+// Stores the address through the order engine on the order it was typed
+// for: an address known by its id or sync id is updated (only in what differs
+// from `opened`, the address as this form found or last stored it), any
+// other is added to the order. Answers the sync id the address has afterwards.
+QCoro::Task<QString> storeAddress(QPointer<OrderProvider> engine, JsonObject address, QString orderId,
+    std::optional<PosClientAddress> opened)
 {
     if (!engine)
         throw std::runtime_error("session_expired");
@@ -38,19 +40,20 @@ QCoro::Task<QString> storeAddress(QPointer<OrderProvider> engine, JsonObject add
     const QString syncId = address.value(kSyncId).toString();
     const PosClientAddress record = PosClientAddress::fromJson(address);
     if (id != 0 || !syncId.isEmpty()) {
-        auto saving = engine->saveClientAddress(record);
+        auto saving = engine->saveClientAddress(record, orderId, std::move(opened));
         co_await std::move(saving);
         co_return syncId;
     }
-    auto adding = engine->addClientAddressAndApplyToOrder(record);
+    auto adding = engine->addClientAddressAndApplyToOrder(record, orderId);
     co_return co_await std::move(adding);
 }
 
 // The save of a form that has gone: no widget is left to report to.
-QCoro::Task<> storeLeftAddress(QPointer<OrderProvider> engine, JsonObject address)
+QCoro::Task<> storeLeftAddress(QPointer<OrderProvider> engine, JsonObject address, QString orderId,
+    std::optional<PosClientAddress> opened)
 {
     try {
-        auto storing = storeAddress(engine, std::move(address));
+        auto storing = storeAddress(engine, std::move(address), std::move(orderId), std::move(opened));
         co_await std::move(storing);
     } catch (const std::exception &e) {
         OrderFailure::report(u"DeliveryAddressForm"_s, u"_bkgSave"_s, e);
@@ -65,11 +68,14 @@ DeliveryAddressForm::DeliveryAddressForm(
     , _providers(providers)
     , _engine(&engine)
     , _options(std::move(options))
+    , _orderId(engine.order() ? engine.order()->id : QString())
     , _autosave(new QTimer(this))
 {
     setObjectName(u"deliveryAddressForm"_s);
     if (_options.address) {
         _address = _options.address->toJson();
+        // Read as a save reads the form, before the default city is filled in.
+        _opened = PosClientAddress::fromJson(_address);
     } else {
         PosClientAddress fresh;
         fresh.clientId = _options.clientId;
@@ -153,9 +159,11 @@ DeliveryAddressForm::~DeliveryAddressForm()
     // After the widgets around this form have gone too: the engine's
     // notice of the change must not reach a panel halfway destroyed.
     if (OrderProvider *engine = _engine.data()) {
-        QTimer::singleShot(0, engine, [engine = _engine, address = _address] {
-            fireAndForget(storeLeftAddress(engine, address), u"DeliveryAddressForm _bkgSave"_s);
-        });
+        QTimer::singleShot(
+            0, engine, [engine = _engine, address = _address, orderId = _orderId, opened = _opened] {
+                fireAndForget(
+                    storeLeftAddress(engine, address, orderId, opened), u"DeliveryAddressForm _bkgSave"_s);
+            });
     }
 }
 
@@ -233,13 +241,16 @@ QCoro::Task<bool> DeliveryAddressForm::store(QString operation)
 {
     QPointer<DeliveryAddressForm> self(this);
     const QPointer<OrderProvider> engine = _engine;
+    const QString orderId = _orderId;
     const auto leftBehind = _leftBehind;
     _busy = true;
     const qint64 id = _address.value(kId).toInteger();
     QString syncId = _address.value(kSyncId).toString();
+    JsonObject sent = _address;
+    const std::optional<PosClientAddress> openedBefore = _opened;
     bool stored = true;
     try {
-        auto storing = storeAddress(_engine, _address);
+        auto storing = storeAddress(_engine, _address, orderId, _opened);
         syncId = co_await std::move(storing);
     } catch (const std::exception &e) {
         const QString text = OrderFailure::report(u"DeliveryAddressForm"_s, operation, e);
@@ -258,14 +269,22 @@ QCoro::Task<bool> DeliveryAddressForm::store(QString operation)
             leftBehind->reset();
             last.insert(kId, id);
             last.insert(kSyncId, syncId);
-            auto following = storeLeftAddress(engine, std::move(last));
+            sent.insert(kId, id);
+            sent.insert(kSyncId, syncId);
+            const std::optional<PosClientAddress> opened
+                = stored ? std::optional(PosClientAddress::fromJson(sent)) : openedBefore;
+            auto following = storeLeftAddress(engine, std::move(last), orderId, std::move(opened));
             co_await std::move(following);
         }
         co_return stored;
     }
-    // Later saves of this form update the address the first one added.
+    // Later saves of this form update the address the first one added, in
+    // what was typed since.
     _address.insert(kId, id);
     _address.insert(kSyncId, syncId);
+    sent.insert(kId, id);
+    sent.insert(kSyncId, syncId);
+    _opened = PosClientAddress::fromJson(sent);
     _busy = false;
     if (_options.onSaved)
         _options.onSaved();

@@ -73,7 +73,14 @@ private:
     ProviderTree &_providers;
     QPointer<OrderProvider> _engine;
     Options _options;
+    // The order open when the form was made: every save of it is for that
+    // order, whichever is open by the time the engine writes.
+    QString _orderId;
     JsonObject _address;
+    // The stored address as the form found it, or as its last save stored
+    // it: a save writes only what was typed since. None before a new
+    // address is first stored.
+    std::optional<PosClientAddress> _opened;
     bool _busy = false;
     QTimer *_autosave;
     // The text of a form left while its save ran, for that save to store

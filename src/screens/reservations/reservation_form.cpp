@@ -392,6 +392,12 @@ QCoro::Task<> ReservationForm::loadData()
         values.eventDate
             = PosReservation::getNearestHour(_providers.clock().now().toLocalTime()).toString(kDateTime);
     _values = values.toJson();
+    // What the staff see of a stored reservation: Save writes only what
+    // differs from it.
+    if (_loaded)
+        _opened = PosReservation::fromJson(_values);
+    else
+        _opened.reset();
     _several = !values.groupId.isEmpty();
     _tableLines = ReservationTexts::tables(
         _providers.restaurant(), _loaded ? _loaded->tableIds : QStringList(), values.tableId);
@@ -502,8 +508,8 @@ QCoro::Task<> ReservationForm::store(bool chooseTable)
     QString failure;
     PosReservation saved;
     try {
-        auto saving
-            = _providers.restaurant().reservations().saveReservation(PosReservation::fromJson(_values));
+        auto saving = _providers.restaurant().reservations().saveReservation(
+            PosReservation::fromJson(_values), _opened);
         saved = co_await std::move(saving);
     } catch (const std::exception &e) {
         failure = ReservationTexts::failure(e, u"ReservationForm _save"_s);

@@ -90,6 +90,8 @@ private:
     std::optional<QString> _error;
     std::optional<PosReservation> _loaded;
     JsonObject _values;
+    // A stored reservation as the form showed it at opening; none for a new one.
+    std::optional<PosReservation> _opened;
     QList<qint64> _durations;
     QStringList _tableLines;
 
