@@ -197,7 +197,7 @@ private slots:
                     item.calculateDiscount(double(rate) / 100);
                     if (std::llround(item.discount * 100) != exact(cents * quantity * rate, 10000)) {
                         if (wrong++ == 0)
-                            first = u"discount %1 %% of %2 x %3: %4"_s.arg(rate / 100.0)
+                            first = u"discount %1 % of %2 x %3: %4"_s.arg(rate / 100.0)
                                         .arg(price)
                                         .arg(quantity)
                                         .arg(item.discount);
@@ -208,7 +208,7 @@ private slots:
                 taxed.calculateTax();
                 if (std::llround(taxed.exclusiveTax * 100) != exact(cents * rate, 10000)) {
                     if (wrong++ == 0)
-                        first = u"sales tax %1 %% of %2: %3"_s.arg(rate / 100.0)
+                        first = u"sales tax %1 % of %2: %3"_s.arg(rate / 100.0)
                                     .arg(price)
                                     .arg(taxed.exclusiveTax);
                 }

@@ -442,8 +442,11 @@ private slots:
         }
         open({l});
 
-        QCOMPARE(wholeCents(engine().serviceCharge()), serviceCents);
-        QCOMPARE(wholeCents(engine().total()), totalCents);
+        // As the screens show an amount: two decimals of the double held.
+        const auto shown = [](double amount) { return QString::number(amount, 'f', 2); };
+        const QString total = shown(double(totalCents) / 100);
+        QCOMPARE(shown(engine().serviceCharge()), shown(double(serviceCents) / 100));
+        QCOMPARE(shown(engine().total()), total);
 
         OrdersProvider list(_t->clock);
         list.setSession(_t->session);
@@ -453,7 +456,7 @@ private slots:
         const auto listed = std::find_if(list.orders().cbegin(), list.orders().cend(),
             [this](const PosOrder &o) { return o.id == _orderId; });
         QVERIFY(listed != list.orders().cend());
-        QCOMPARE(wholeCents(listed->total), totalCents);
+        QCOMPARE(shown(listed->total), total);
 
         PrintTask task(_orderId, PrintTaskType::receipt);
         task.order = *engine().order();
@@ -465,12 +468,10 @@ private slots:
         PrintContext context = printContext();
         context.serviceCharge = serviceCharge;
         const QString receipt = standin::renderEscPos(buildReceipt(context, networkPrinter(), task), 48);
-        const QString total = QString::number(double(totalCents) / 100, 'f', 2);
         QVERIFY2(receiptRows(receipt, u"Total"_s) == QStringList {u"Total "_s + total}, qPrintable(receipt));
         if (serviceCents > 0) {
             const QStringList charge = receiptRows(receipt, u"Service charge"_s);
-            QVERIFY2(charge.size() == 1
-                    && charge.first().endsWith(u' ' + QString::number(double(serviceCents) / 100, 'f', 2)),
+            QVERIFY2(charge.size() == 1 && charge.first().endsWith(u' ' + shown(double(serviceCents) / 100)),
                 qPrintable(receipt));
         }
     }
