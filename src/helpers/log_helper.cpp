@@ -38,11 +38,13 @@ QMutex &directoryMutex()
     return mutex;
 }
 
-// Parts of a key that mark its value as a person's contact or address.
+// Parts of a key that mark an object as a guest's record: a phone, an
+// address or a birth date. An e-mail alone does not: the staff's own session
+// carries one, and its name is what the log shows of it.
 const QStringList &personalParts()
 {
     static const QStringList parts {
-        QStringLiteral("address"), QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("dob")};
+        QStringLiteral("address"), QStringLiteral("phone"), QStringLiteral("dob")};
     return parts;
 }
 
