@@ -106,6 +106,11 @@ QStringList keyWithRestaurant(const QString &table)
         u"DROP TABLE old_"_s + table};
 }
 
+QString syncMarksIndex()
+{
+    return u"CREATE INDEX IF NOT EXISTS pos_sync_latest ON pos_sync (restaurant_id, sync_type, sync_date)"_s;
+}
+
 QHash<int, QStringList> buildSteps()
 {
     const QString restaurant = u"pos_restaurant"_s;
@@ -196,6 +201,14 @@ QHash<int, QStringList> buildSteps()
                        u"FROM "
                        u"pos_notification n WHERE n.id = pos_notification_read.notification_id), '')"_s}
         + keyWithRestaurant(u"pos_notification"_s);
+    // The synchronisation marks: one row was added at every round that merged
+    // something and none was ever removed, so each look-up of the latest mark
+    // read them all. Each restaurant and kind keeps its latest mark only, and
+    // the look-up finds it by the index.
+    s[87] = QStringList {syncMarksIndex(),
+        u"DELETE FROM pos_sync WHERE id <> (SELECT s.id FROM pos_sync AS s "
+        u"WHERE s.restaurant_id IS pos_sync.restaurant_id AND s.sync_type IS pos_sync.sync_type "
+        u"ORDER BY s.sync_date DESC, s.id DESC LIMIT 1)"_s};
     return s;
 }
 
@@ -490,6 +503,9 @@ QStringList DbSchema::indexStatements()
     // release reads nothing else. Its condition is the release's own.
     statements.append(u"CREATE INDEX IF NOT EXISTS pos_order_item_lost_ticket ON pos_order_item (order_id) "
                       "WHERE sent_to_print = 1 AND IFNULL(printed, 0) = 0"_s);
+    // The latest synchronisation mark of a restaurant and kind, read at
+    // every round.
+    statements.append(syncMarksIndex());
     // The card payments the terminal is asked about every few seconds:
     // only the few unresolved ones. Its condition is the asking pass's own.
     statements.append(

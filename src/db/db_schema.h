@@ -13,7 +13,7 @@ class DbConnection;
 class DbSchema
 {
 public:
-    static constexpr int kVersion = 86;
+    static constexpr int kVersion = 87;
     static constexpr int kFirstStep = 46;
 
     struct Table

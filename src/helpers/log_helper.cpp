@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <execinfo.h>
+#include <stdexcept>
 
 namespace quelby {
 
@@ -36,6 +38,16 @@ QMutex &directoryMutex()
     return mutex;
 }
 
+// Parts of a key that mark an object as a guest's record: a phone, an
+// address or a birth date. An e-mail alone does not: the staff's own session
+// carries one, and its name is what the log shows of it.
+const QStringList &personalParts()
+{
+    static const QStringList parts {
+        QStringLiteral("address"), QStringLiteral("phone"), QStringLiteral("dob")};
+    return parts;
+}
+
 // Parts of a key that mark its value as a secret or as a customer's personal
 // data, wherever they stand in the key ("access_token", "newPin", "phone2").
 const QStringList &redactedParts()
@@ -46,12 +58,30 @@ const QStringList &redactedParts()
     return parts;
 }
 
-// Whole keys of customers' personal data whose parts alone say nothing.
+// Whole keys of guests' personal data whose parts alone say nothing, as
+// their parts joined by "_" ("clientName" is "client_name"): the customer
+// record, its delivery address, the fiscal identity a fiscal receipt request
+// sends (all of "fiscal_data", and its tax number and document number), and
+// the customer and address a server order carries.
 const QStringList &redactedKeys()
 {
     static const QStringList keys {QStringLiteral("tax_id"), QStringLiteral("first_name"),
         QStringLiteral("last_name"), QStringLiteral("fiscal_name"), QStringLiteral("fiscal_doc_number"),
-        QStringLiteral("client_name"), QStringLiteral("customer_name")};
+        QStringLiteral("fiscal_zip"), QStringLiteral("fiscal_data"), QStringLiteral("nif"),
+        QStringLiteral("doc_number"), QStringLiteral("client_name"), QStringLiteral("customer_name"),
+        QStringLiteral("client"), QStringLiteral("customer"), QStringLiteral("client_address"),
+        QStringLiteral("gender"), QStringLiteral("zip"), QStringLiteral("city"), QStringLiteral("latitude"),
+        QStringLiteral("longitude")};
+    return keys;
+}
+
+// Keys that say who someone is only beside a person's data: the "name",
+// "comment", "state" or "country" of a reservation, an address or a fiscal
+// identity, but not of a dish or a table.
+const QStringList &personContextKeys()
+{
+    static const QStringList keys {QStringLiteral("name"), QStringLiteral("comment"), QStringLiteral("state"),
+        QStringLiteral("country")};
     return keys;
 }
 
@@ -84,6 +114,11 @@ QStringList keyParts(QStringView key)
     return parts;
 }
 
+bool isPersonContextKey(QStringView key)
+{
+    return personContextKeys().contains(keyParts(key).join(u'_'));
+}
+
 JsonValue redactValue(const JsonValue &value, int depth);
 
 // JSON text inside a string (a row's nested list, a payload carried as text)
@@ -109,9 +144,12 @@ JsonValue redactValue(const JsonValue &value, int depth)
     if (value.isMap()) {
         JsonObject out;
         const JsonObject map = value.toMap();
+        bool person = false;
+        for (auto it = map.constBegin(); it != map.constEnd() && !person; ++it)
+            person = isPersonalKey(it.key().toString());
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             const QString key = it.key().toString();
-            if (!isRedactedKey(key))
+            if (!isRedactedKey(key) && !(person && isPersonContextKey(key)))
                 out.insert(key, redactValue(it.value(), depth + 1));
         }
         return out;
@@ -133,8 +171,10 @@ QVariant redactVariant(const QVariant &value, int depth)
     case QMetaType::QVariantMap: {
         QVariantMap out;
         const QVariantMap map = value.toMap();
+        const bool person = std::any_of(
+            map.keyBegin(), map.keyEnd(), [](const QString &key) { return isPersonalKey(key); });
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            if (!isRedactedKey(it.key()))
+            if (!isRedactedKey(it.key()) && !(person && isPersonContextKey(it.key())))
                 out.insert(it.key(), redactVariant(*it, depth + 1));
         }
         return out;
@@ -353,30 +393,94 @@ void LogHelper::scheduleFlush()
 
 void LogHelper::flush()
 {
+    QMutexLocker lock(&_mutex);
+    flushLocked();
+}
+
+void LogHelper::flushLocked()
+{
     QStringList lines;
-    QString path;
-    {
-        QMutexLocker lock(&_mutex);
-        lines.swap(_pending);
-        _pendingRecords = 0;
-        path = _filePath;
-        if (lines.isEmpty() || path.isEmpty())
-            return;
-        QFile file(path);
-        makePrivateFolder(QFileInfo(path).absolutePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            std::fprintf(stderr, "LogHelper: cannot write %s\n", qPrintable(path));
-            return;
-        }
-        file.write((lines.join(u'\n') + u'\n').toUtf8());
+    lines.swap(_pending);
+    _pendingRecords = 0;
+    const QString path = _filePath;
+    if (lines.isEmpty() || path.isEmpty())
+        return;
+    QFile file(path);
+    makePrivateFolder(QFileInfo(path).absolutePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        std::fprintf(stderr, "LogHelper: cannot write %s\n", qPrintable(path));
+        return;
     }
+    file.write((lines.join(u'\n') + u'\n').toUtf8());
+    const qint64 size = file.size();
+    file.close();
+    if (size > kMaxFileBytes)
+        keepNewest(path);
+}
+
+void LogHelper::keepNewest(const QString &path, qint64 maxBytes)
+{
+    QFile file(path);
+    const qint64 size = file.size();
+    if (size <= maxBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    const qint64 keep = maxBytes / 2;
+    file.seek(size - keep);
+    QByteArray tail = file.read(keep);
+    file.close();
+    // From the start of the first whole line kept.
+    const qsizetype newline = tail.indexOf('\n');
+    tail = newline < 0 ? QByteArray() : tail.mid(newline + 1);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "LogHelper: cannot shorten %s\n", qPrintable(path));
+        return;
+    }
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.write(
+        QStringLiteral("LogHelper: %1 bytes of older records dropped\n").arg(size - tail.size()).toUtf8());
+    out.write(tail);
+    if (!out.commit())
+        std::fprintf(stderr, "LogHelper: cannot shorten %s\n", qPrintable(path));
+}
+
+bool LogHelper::moveTo(const QString &copy)
+{
+    QMutexLocker lock(&_mutex);
+    flushLocked();
+    const QString log = _filePath.isEmpty() ? getFilePath() : _filePath;
+    makePrivateFolder(QFileInfo(copy).absolutePath());
+    if (QFileInfo(log).size() > 0) {
+        if (!QFile::exists(copy)) {
+            if (!QFile::rename(log, copy))
+                throw std::runtime_error("cannot move the log aside");
+        } else {
+            // Read in pieces: the log is bounded, but never held whole twice.
+            QFile from(log);
+            QFile to(copy);
+            if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::Append))
+                throw std::runtime_error("cannot move the log aside");
+            while (!from.atEnd()) {
+                const QByteArray piece = from.read(256 * 1024);
+                if (piece.isEmpty() || to.write(piece) != piece.size())
+                    throw std::runtime_error("cannot move the log aside");
+            }
+            if (!to.flush())
+                throw std::runtime_error("cannot move the log aside");
+            from.close();
+            to.close();
+            QFile::remove(log);
+        }
+    }
+    keepNewest(copy);
+    return QFileInfo(copy).size() > 0;
 }
 
 void LogHelper::cleanFile()
 {
-    flush();
     QMutexLocker lock(&_mutex);
+    flushLocked();
     if (!_filePath.isEmpty() && QFile::exists(_filePath) && !QFile::remove(_filePath))
         std::fprintf(stderr, "LogHelper cleanFile failed: %s\n", qPrintable(_filePath));
     _filePath = getFilePath();
@@ -412,16 +516,28 @@ QString toPrettyJson(const QString &text)
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
+namespace {
+
+// A whole key of a guest's data, or a key with one of `parts`.
+bool keyMarked(QStringView key, const QStringList &parts)
+{
+    const QStringList own = keyParts(key);
+    if (redactedKeys().contains(own.join(u'_')))
+        return true;
+    return std::any_of(
+        own.cbegin(), own.cend(), [&parts](const QString &part) { return parts.contains(part); });
+}
+
+} // namespace
+
 bool isRedactedKey(QStringView key)
 {
-    if (redactedKeys().contains(key, Qt::CaseInsensitive))
-        return true;
-    const QStringList parts = keyParts(key);
-    for (const QString &part : parts) {
-        if (redactedParts().contains(part))
-            return true;
-    }
-    return false;
+    return keyMarked(key, redactedParts());
+}
+
+bool isPersonalKey(QStringView key)
+{
+    return keyMarked(key, personalParts());
 }
 
 JsonObject redactForLog(const JsonObject &object)

@@ -29,6 +29,9 @@ public:
     static constexpr int kFlushIntervalMs = 2000;
     static constexpr int kMaxPending = 2000;
     static constexpr int kMaxStackFrames = 8;
+    // The size the log file (and the copy waiting for upload) is kept
+    // within: past it the oldest records go, so that half of it is left.
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
     static LogHelper &instance();
 
@@ -45,6 +48,14 @@ public:
     void cleanFile();
     // Writes every pending record now.
     void flush();
+    // Writes the pending records, then moves the log to the end of `copy`
+    // (the file waiting for upload, kept from an upload the server did not
+    // keep) and starts a new log; the copy is bounded as the log is. Safe on
+    // any thread. False when the copy holds nothing afterwards.
+    bool moveTo(const QString &copy);
+    // Drops the oldest records of the file at `path` when it is larger than
+    // `maxBytes`, keeping the newest half of it from a line's start.
+    static void keepNewest(const QString &path, qint64 maxBytes = kMaxFileBytes);
 
     // The lines of one record, as the file receives them (without the final
     // line feeds): error text, stack frames, time line, message.
@@ -58,6 +69,8 @@ private:
     LogHelper();
     void scheduleFlush();
     void writePending(const QStringList &lines);
+    // flush() with _mutex held.
+    void flushLocked();
     void printToConsole(LogLevel level, const QStringList &lines);
 
     QMutex _mutex;
@@ -81,8 +94,15 @@ QString toPrettyJson(const QString &text);
 // shows, at any depth (objects in lists, lists in lists, and JSON text held
 // in a string): every key with a part (split at "_", "-" and case changes)
 // "token", "sid", "pin", "password" or "secret", a part "address", "phone",
-// "email" or "dob", and the customer's name and tax keys.
+// "email" or "dob", the keys of a guest's names, fiscal identity (the whole
+// "fiscal_data" of a fiscal receipt request) and delivery address, and the
+// "name", "comment", "state" and "country" of an object that holds a
+// person's data.
 bool isRedactedKey(QStringView key);
+// A key of a person's data (contact, address, names, fiscal identity): an
+// object holding one is a person's record, whose "name", "comment", "state"
+// and "country" are redacted too.
+bool isPersonalKey(QStringView key);
 JsonObject redactForLog(const JsonObject &object);
 QVariantMap redactForLog(const QVariantMap &map);
 // Text from outside (an answer's body) as a log line or an error's details

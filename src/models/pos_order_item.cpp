@@ -3,6 +3,7 @@
 #include "models/helpers/round_double.h"
 #include "models/pos_promotion.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -160,9 +161,11 @@ void PosOrderItem::calculateTax()
 
 void PosOrderItem::calculateDiscount(double percent)
 {
-    // NaN fails the comparison and clears the discount too.
+    // NaN fails the comparison and clears the discount too; above 100 % the
+    // discount would pay the guest.
     if (percent > 0)
-        discount = roundDouble((price * double(quantity) - discountPromo) * percent / 100);
+        discount = roundDouble(
+            (price * double(quantity) - discountPromo) * std::min(percent, kMaxDiscountPercent) / 100);
     else
         discount = 0;
 }

@@ -75,6 +75,8 @@ public:
     QString getItemIdName() const;
 
     // --- arithmetic ---
+    // A customer's or group's discount is at most the whole price.
+    static constexpr double kMaxDiscountPercent = 100;
     static double calculateSingleTax(double amount, const PosTaxData &tax);
     void calculateTax();
     void calculateDiscount(double percent);

@@ -448,14 +448,31 @@ QCoro::Task<HttpResponse> Network::rawRequest(QString path)
 QCoro::Task<JsonObject> Network::sendFile(
     QString path, QString file, QString name, bool auth, Idempotency idempotency)
 {
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly)) {
+    // The file (a log of up to a few megabytes) is read and compressed on a
+    // pool thread: the window goes on meanwhile.
+    struct Packed
+    {
+        QByteArray compressed;
+        QString error; // set when the file could not be read
+    };
+    // Named, never a temporary of the co_await: GCC 12 can destroy those twice.
+    QFuture<Packed> packing = QtConcurrent::run([file] {
+        Packed out;
+        QFile source(file);
+        if (!source.open(QIODevice::ReadOnly)) {
+            out.error = source.errorString();
+            return out;
+        }
+        out.compressed = gzip::compress(source.readAll());
+        return out;
+    });
+    const Packed packed = co_await packing;
+    if (!packed.error.isEmpty()) {
         const QString text = QStringLiteral("Error while sending network request ") + getFullUrl(path);
-        loge(text, QStringLiteral("cannot read ") + file + QStringLiteral(": ") + source.errorString());
+        loge(text, QStringLiteral("cannot read ") + file + QStringLiteral(": ") + packed.error);
         throw failureOf(500, text);
     }
-    const QByteArray compressed = gzip::compress(source.readAll());
-    source.close();
+    const QByteArray &compressed = packed.compressed;
 
     QString fileName = name + QStringLiteral(".gz");
     fileName.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));

@@ -890,6 +890,8 @@ QCoro::Task<> OrderProvider::getClient(bool force)
         else if (_clientGroup->discountType == DiscountType::cashback)
             _cashbackPercent = _clientGroup->discount;
     }
+    // A discount is at most the whole price, whatever the server holds.
+    _discountPercent = std::min(_discountPercent, PosOrderItem::kMaxDiscountPercent);
 }
 
 QCoro::Task<> OrderProvider::getAddresses()

@@ -1,6 +1,7 @@
 // The open order's money totals and tax summary, recomputed from the lines in
 // memory with every running sum brought to cents.
 #include "models/helpers/round_double.h"
+#include "models/order_money.h"
 #include "orders/order_provider.h"
 #include "providers/restaurant_provider.h"
 
@@ -28,16 +29,13 @@ void OrderProvider::calcTotal()
     _discountsPromo = 0;
     _serviceCharge = 0;
     _taxData.clear();
-    double exclusive = 0;
+    OrderMoney money;
     qint64 unprocessed = 0;
     const bool counted = _order->orderType == 1 || _order->orderType == 2;
     const auto add = [&](const PosOrderItem &line) {
         if (counted && !line.printed)
             ++unprocessed;
-        _subtotal = roundDouble(_subtotal + line.price * double(line.quantity));
-        _discounts = roundDouble(_discounts + line.discount);
-        _discountsPromo = roundDouble(_discountsPromo + line.discountPromo);
-        exclusive = roundDouble(exclusive + line.exclusiveTax);
+        money.add(line);
         calcTaxTotal(line, _taxData);
     };
     // The options of a line in the order getItemOptions gives them, read in
@@ -65,9 +63,13 @@ void OrderProvider::calcTotal()
         PosTaxData::addTo(_taxData, tax, PosOrderItem::calculateSingleTax(_order->deliveryPrice, tax),
             _order->deliveryPrice);
     }
-    _serviceCharge = ownCharges ? roundDouble(_subtotal / 100 * RestaurantProvider::serviceCharge()) : 0;
-    _total = roundDouble(_subtotal + exclusive - _discounts - _discountsPromo + _order->deliveryPrice
-        + _order->deliveryExclusiveTax + _serviceCharge);
+    money.finish(ownCharges ? RestaurantProvider::serviceCharge() : 0, _order->deliveryPrice,
+        _order->deliveryExclusiveTax);
+    _subtotal = money.subtotal;
+    _discounts = money.discounts;
+    _discountsPromo = money.discountsPromo;
+    _serviceCharge = money.serviceCharge;
+    _total = money.total;
     // Counted in cents: what is due decides whether the order is paid.
     qint64 paid = 0;
     for (const PosInvoice &invoice : std::as_const(_invoices)) {

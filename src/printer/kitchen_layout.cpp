@@ -207,7 +207,7 @@ private:
     void indented(const QString &text, const QString &first, const QString &further)
     {
         const QStringList segments
-            = splitName(prepareText(text), _columns.wrap(kLocalLineWidth, first.size()));
+            = splitPrintedName(prepareText(text), _columns.wrap(kLocalLineWidth, first.size()));
         for (qsizetype i = 0; i < segments.size(); ++i)
             lineRow({}, (i == 0 ? first : further) + segments.at(i));
     }
@@ -225,7 +225,7 @@ private:
                 guest = line.grouping;
             }
             const QStringList name
-                = splitName(prepareText(printedName(line)), _columns.wrap(kLocalLineWidth));
+                = splitPrintedName(prepareText(printedName(line)), _columns.wrap(kLocalLineWidth));
             const QString quantity = quantityText(line.quantity, line.split);
             const bool ownRow = _columns.quantityOnItsOwnRow(quantity);
             if (ownRow)
@@ -360,7 +360,7 @@ private:
                     {12 - columns.quantity, prepareText(line.title), wide}});
                 continue;
             }
-            const QStringList title = splitName(prepareText(line.title), columns.wrap(kBlockWidth));
+            const QStringList title = splitPrintedName(prepareText(line.title), columns.wrap(kBlockWidth));
             const QString count = quantityText(line.count, line.split);
             const bool ownRow = columns.quantityOnItsOwnRow(count);
             if (ownRow)
@@ -376,8 +376,8 @@ private:
                 continue;
             for (const OrderItem &option : *options) {
                 const QString first = QStringLiteral("> ") + multiplierText(option.count, line.count);
-                const QStringList text
-                    = splitName(prepareText(option.title), columns.wrap(kOnlineOptionWidth, first.size()));
+                const QStringList text = splitPrintedName(
+                    prepareText(option.title), columns.wrap(kOnlineOptionWidth, first.size()));
                 for (qsizetype i = 0; i < text.size(); ++i) {
                     const QString prefix = i == 0 ? first : QStringLiteral("  ");
                     _gen.row({{columns.quantity, QString(), PrintStyle::plain()},

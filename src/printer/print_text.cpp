@@ -254,6 +254,14 @@ QStringList splitName(const QString &text, int width)
     return segments;
 }
 
+QStringList splitPrintedName(const QString &text, int width)
+{
+    QStringList segments = splitName(text, width);
+    if (std::all_of(segments.cbegin(), segments.cend(), [](const QString &s) { return s.isEmpty(); }))
+        return {QStringLiteral("?")};
+    return segments;
+}
+
 QList<PosOrderItem> getItemOptions(const PosOrderItem &line, const QMap<ItemId, QList<PosOrderItem>> &options)
 {
     const bool localUsable = !line.localId.isEmpty() && line.localId != QStringView(kZeroUuid);

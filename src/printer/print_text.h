@@ -30,6 +30,9 @@ QString printableText(const QString &text, QChar unknown = u'?');
 // lost: a letter without a transliteration stays in its word as "?". A
 // word longer than the width stands alone; the list is never empty.
 QStringList splitName(const QString &text, int width);
+// splitName for a dish's, option's or component's name, which never prints
+// empty: a name made only of symbols ("🍺") prints "?".
+QStringList splitPrintedName(const QString &text, int width);
 
 // The option lines of a line: those under its local id (or its id, when the
 // local id is not usable), then those under its other key.

@@ -250,7 +250,7 @@ private:
                     prepareText(text(print_texts::kGuest) + u' ' + QString::number(line.grouping)), left());
                 guest = line.grouping;
             }
-            const QStringList name = splitName(prepareText(printedName(line)), kNameWidth);
+            const QStringList name = splitPrintedName(prepareText(printedName(line)), kNameWidth);
             const bool multi = line.isMulti();
             const qint64 split = line.split > 1 ? line.split : 1;
             lineRow(quantityText(line.quantity, line.split), name.first(),
@@ -264,7 +264,7 @@ private:
                 continue;
             }
             for (const PosOrderItem &option : getItemOptions(line, _task.options)) {
-                const QStringList text = splitName(prepareText(printedOptionName(option)), kNameWidth);
+                const QStringList text = splitPrintedName(prepareText(printedOptionName(option)), kNameWidth);
                 lineRow({},
                     QStringLiteral("> ") + multiplierText(option.quantity, line.quantity) + text.first(),
                     printAmount(option.price),
@@ -286,7 +286,7 @@ private:
     void components(const PosOrderItem &product)
     {
         for (const PosOrderItem &component : _task.members.value(product.componentId)) {
-            const QStringList text = splitName(prepareText(printedName(component, true)), kNameWidth);
+            const QStringList text = splitPrintedName(prepareText(printedName(component, true)), kNameWidth);
             for (qsizetype i = 0; i < text.size(); ++i) {
                 if (i == 0) {
                     lineRow({},
@@ -300,7 +300,7 @@ private:
             }
             for (const PosOrderItem &option : getItemOptions(component, _task.options)) {
                 const QStringList optionText
-                    = splitName(prepareText(printedOptionName(option)), kOptionWidth);
+                    = splitPrintedName(prepareText(printedOptionName(option)), kOptionWidth);
                 for (qsizetype i = 0; i < optionText.size(); ++i) {
                     if (i == 0) {
                         lineRow({},

@@ -1,4 +1,5 @@
 #include "providers/history_provider.h"
+#include "providers/order_list_totals.h"
 #include "providers/start_on.h"
 
 #include "db/db.h"
@@ -8,6 +9,7 @@
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/order_money.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
@@ -38,7 +40,7 @@ bool isTopLevel(const PosOrderItem &line)
 // courier service.
 bool ownCharges(const PosOrder &order)
 {
-    return order.externalSystem.isEmpty() || order.courierType == CourierType::external;
+    return OrderMoney::ownCharges(order);
 }
 
 constexpr qint64 kDelivery = 2;
@@ -47,32 +49,6 @@ qint64 cents(double amount)
 {
     return std::llround(roundDouble(amount) * 100.0);
 }
-
-// The sums of a receipt's lines, each brought to cents after each addition.
-struct LineSums
-{
-    double subtotal = 0;
-    double discounts = 0;
-    double discountsPromo = 0;
-    double exclusive = 0;
-
-    void add(const PosOrderItem &line)
-    {
-        subtotal = roundDouble(subtotal + line.price * double(line.quantity));
-        discounts = roundDouble(discounts + line.discount);
-        discountsPromo = roundDouble(discountsPromo + line.discountPromo);
-        exclusive = roundDouble(exclusive + line.exclusiveTax);
-    }
-    double serviceCharge(const PosOrder &order, double percent) const
-    {
-        return ownCharges(order) ? roundDouble(subtotal / 100 * percent) : 0;
-    }
-    double total(const PosOrder &order, double percent) const
-    {
-        return roundDouble(subtotal + exclusive - discounts - discountsPromo + order.deliveryPrice
-            + order.deliveryExclusiveTax + serviceCharge(order, percent));
-    }
-};
 
 // What the overpaid order asks again once the invoice is given back, from
 // the order, its lines and its paid invoices as stored now.
@@ -83,14 +59,15 @@ double storedDueAfterRefund(DbConnection &c, const QString &orderId, const QStri
     if (orders.isEmpty())
         return 0.0;
     const PosOrder order = PosOrder::fromJsonDB(orders.first());
-    LineSums sums;
+    OrderMoney money;
     for (const Row &row : c.query(u"pos_order_item"_s, {.where = u"order_id = ?"_s, .whereArgs = {orderId}}))
-        sums.add(PosOrderItem::fromJsonDB(row));
+        money.add(PosOrderItem::fromJsonDB(row));
+    money.finish(ownCharges(order) ? percent : 0, order.deliveryPrice, order.deliveryExclusiveTax);
     QList<PosInvoice> invoices;
     for (const Row &row : c.query(u"pos_invoice"_s,
              {.where = u"order_id = ? AND status = ?"_s, .whereArgs = {orderId, code(InvoiceStatus::paid)}}))
         invoices.append(PosInvoice::fromJsonDB(row));
-    return HistoryProvider::dueAfterRefund(order, sums.total(order, percent), invoices, invoiceId);
+    return HistoryProvider::dueAfterRefund(order, money.total, invoices, invoiceId);
 }
 
 } // namespace
@@ -235,26 +212,16 @@ void HistoryProvider::reloadIfSelected(const QString &orderId)
 
 QString HistoryProvider::historyStatement(QVariantList &args) const
 {
-    // The service factor, the ids and every other value are bound arguments.
-    const double serviceFactor = 1 + 0.01 * RestaurantProvider::serviceCharge();
-    const qint64 external = code(CourierType::external);
-    QString sql
-        = u"SELECT o.*, "_s
-          u"(SELECT SUM(oi.quantity * oi.price "_s
-          u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
-          u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
-          u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
-          u"+ (CASE WHEN o.order_type = ? THEN o.delivery_price ELSE 0 END) "_s
-          u"+ (CASE WHEN o.order_type = ? AND (o.external_system = '' OR o.courier_type = ?) "_s
-          u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
-          u"(SELECT group_concat(IFNULL(mi.name, oi.name) || '[oid]' || IFNULL(oi.component_id, ''), "_s
+    // The ids and every other value are bound arguments.
+    // The total is made from the sums of the lines by the order's own routine.
+    QString sql = u"SELECT o.*, "_s + order_list_totals::sumsColumns()
+        + u"(SELECT group_concat(IFNULL(mi.name, oi.name) || '[oid]' || IFNULL(oi.component_id, ''), "_s
           u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id AND "_s
         + restaurant_rows::joinedWithin(u"mi"_s, u"o.restaurant_id"_s)
         + u" WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
           u"AND (IFNULL(oi.local_parent_id, '') = '' OR oi.local_parent_id = ?)) AS dishes "_s
           u"FROM pos_order o WHERE o.restaurant_id = ? AND o.status >= ? AND o.status_kitchen IN (?, ?)"_s;
-    args << external << serviceFactor << kDelivery << kDelivery << external << kZero << restaurantId()
-         << code(OrderStatus::paid) << code(OrderStatusKitchen::processed)
+    args << kZero << restaurantId() << code(OrderStatus::paid) << code(OrderStatusKitchen::processed)
          << code(OrderStatusKitchen::removed);
     switch (_tab) {
     case HistoryTab::all:
@@ -293,8 +260,11 @@ QCoro::Task<> HistoryProvider::getHistory()
         co_return;
     QList<PosOrder> orders;
     orders.reserve(rows.size());
-    for (const Row &row : rows)
+    const double serviceChargePercent = RestaurantProvider::serviceCharge();
+    for (const Row &row : rows) {
         orders.append(PosOrder::fromJsonDB(row));
+        orders.last().total = order_list_totals::totalOf(orders.last(), row, serviceChargePercent);
+    }
     _here.orders = std::move(orders);
     notify();
 }
@@ -375,10 +345,10 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
     if (!current())
         co_return order;
 
-    LineSums sums;
+    OrderMoney money;
     for (const Row &row : lineRows) {
         PosOrderItem line = PosOrderItem::fromJsonDB(row);
-        sums.add(line);
+        money.add(line);
         addTaxes(line, r.taxData);
         if (!isTopLevel(line)) {
             r.options[line.getItemParentId()].append(line);
@@ -397,12 +367,13 @@ QCoro::Task<std::optional<PosOrder>> HistoryProvider::getReceipt(QString orderId
         PosTaxData::addTo(
             r.taxData, tax, PosOrderItem::calculateSingleTax(order.deliveryPrice, tax), order.deliveryPrice);
     }
-    const double percent = RestaurantProvider::serviceCharge();
-    r.subtotal = sums.subtotal;
-    r.discounts = sums.discounts;
-    r.discountsPromo = sums.discountsPromo;
-    r.serviceCharge = sums.serviceCharge(order, percent);
-    r.total = sums.total(order, percent);
+    money.finish(
+        own ? RestaurantProvider::serviceCharge() : 0, order.deliveryPrice, order.deliveryExclusiveTax);
+    r.subtotal = money.subtotal;
+    r.discounts = money.discounts;
+    r.discountsPromo = money.discountsPromo;
+    r.serviceCharge = money.serviceCharge;
+    r.total = money.total;
     _here.receipt = std::move(r);
     notify();
     co_return order;

@@ -1,4 +1,5 @@
 #include "providers/orders_provider.h"
+#include "providers/order_list_totals.h"
 #include "providers/start_on.h"
 
 #include "db/db.h"
@@ -70,11 +71,13 @@ struct OrdersListRead
 
 // Runs on the worker: the list statement's orders as records, those of a day
 // other than `today` marked and counted, and their kitchen alerts.
-OrdersListRead readOrdersList(
-    DbConnection &db, const QVariantList &args, const QString &sql, const QString &today)
+OrdersListRead readOrdersList(DbConnection &db, const QVariantList &args, const QString &sql,
+    const QString &today, double serviceChargePercent)
 {
     OrdersListRead list;
-    list.orders = recordsOf<PosOrder>(DbRows::read(db, args, sql));
+    const DbRows listed = DbRows::read(db, args, sql);
+    list.orders = recordsOf<PosOrder>(listed);
+    order_list_totals::setTotals(list.orders, listed, serviceChargePercent);
     // Orders of earlier days are marked and counted, against the day the
     // load started on.
     for (PosOrder &order : list.orders) {
@@ -424,22 +427,13 @@ QString OrdersProvider::tabCondition(
 
 QString OrdersProvider::ordersStatement(QVariantList &args) const
 {
-    // The service factor and every other value travel as bound arguments; the
-    // computed columns come first in the text, so their arguments do too.
-    const double serviceFactor = 1 + 0.01 * RestaurantProvider::serviceCharge();
-    const qint64 external = enumCode(CourierType::external);
+    // Every value travels as a bound argument; the computed columns come
+    // first in the text, so their arguments do too.
     // A line counts at its stored price, as the open order counts it: its
     // discount and taxes were made from that price, not from today's menu.
-    QString sql
-        = u"SELECT o.*, "_s
-          u"(SELECT SUM(oi.quantity * oi.price "_s
-          u"* (CASE WHEN o.external_system = '' OR o.courier_type = ? THEN ? ELSE 1 END) "_s
-          u"- oi.discount - oi.discount_promo + oi.exclusive_tax) "_s
-          u"FROM pos_order_item oi WHERE oi.order_id = o.id) "_s
-          u"+ (CASE WHEN o.order_type = 2 THEN o.delivery_price ELSE 0 END) "_s
-          u"+ (CASE WHEN o.order_type = 2 AND (o.external_system = '' OR o.courier_type = ?) "_s
-          u"THEN o.delivery_exclusive_tax ELSE 0 END) AS total, "_s
-          u"(SELECT group_concat(COALESCE(mi.name, oi.name) || '[oid]' || COALESCE(oi.component_id, ''), "_s
+    // The total itself is made from these sums by the order's own routine.
+    QString sql = u"SELECT o.*, "_s + order_list_totals::sumsColumns()
+        + u"(SELECT group_concat(COALESCE(mi.name, oi.name) || '[oid]' || COALESCE(oi.component_id, ''), "_s
           u"'[oi]') FROM pos_order_item oi LEFT JOIN pos_menu mi ON oi.menu_id = mi.id AND "_s
         + restaurant_rows::joinedWithin(u"mi"_s, u"o.restaurant_id"_s)
         + u" WHERE oi.order_id = o.id AND oi.item_parent_id = 0 "_s
@@ -453,8 +447,7 @@ QString OrdersProvider::ordersStatement(QVariantList &args) const
         + u"), '') AS clientName, "_s
           u"(SELECT COUNT(*) FROM pos_invoice inv WHERE inv.order_id = o.id) AS invoices "_s
           u"FROM pos_order o WHERE o.restaurant_id = ?"_s;
-    args << external << serviceFactor << external << kZero << qint64(_here.paymentWarnings ? 1 : 0)
-         << restaurantId();
+    args << kZero << qint64(_here.paymentWarnings ? 1 : 0) << restaurantId();
     sql += openCondition(u"o."_s, args);
     sql += tabCondition(_here.tab, _here.deliveryConfig, args);
     if (_here.type >= 0) {
@@ -492,8 +485,10 @@ QCoro::Task<> OrdersProvider::getOrders(bool reset)
     const DbHandle db = co_await std::move(opening);
     // The list grows with the restaurant: its records, their marks and the
     // kitchen alerts are made on the worker, so this thread only swaps them in.
-    auto reading
-        = db.run([args, sql, today](DbConnection &c) { return readOrdersList(c, args, sql, today); });
+    const double serviceChargePercent = RestaurantProvider::serviceCharge();
+    auto reading = db.run([args, sql, today, serviceChargePercent](DbConnection &c) {
+        return readOrdersList(c, args, sql, today, serviceChargePercent);
+    });
     OrdersListRead list = co_await std::move(reading);
     if (!self || !stillFor(restaurant))
         co_return;

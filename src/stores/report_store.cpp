@@ -5,6 +5,7 @@
 #include "models/helpers/report_language.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/order_money.h"
 #include "models/pos_invoice.h"
 #include "models/pos_order.h"
 #include "models/pos_order_item.h"
@@ -126,26 +127,17 @@ QCoro::Task<ShiftOrders> readShiftOrders(QVariantList args, QString sql, Created
     co_return co_await reading;
 }
 
-// A line's share of its order's value; the service charge applies only to
-// orders of this restaurant's own channels.
-double lineValue(const PosOrderItem &line, const PosOrder &order, double serviceCharge)
-{
-    const double markup = order.externalSystem.isEmpty() ? 1 + serviceCharge / 100 : 1;
-    return double(line.quantity) * line.price * markup - line.discount - line.discountPromo
-        + line.exclusiveTax;
-}
-
-double deliveryValue(const PosOrder &order)
-{
-    return order.deliveryPrice + (order.externalSystem.isEmpty() ? order.deliveryExclusiveTax : 0);
-}
-
+// An order's value as the order itself adds it up (OrderMoney); the service
+// charge and the delivery tax apply only to orders of this restaurant's own
+// channels.
 double orderValue(const PosOrder &order, const QList<PosOrderItem> &lines, double serviceCharge)
 {
-    double value = 0;
+    const bool own = order.externalSystem.isEmpty();
+    OrderMoney money;
     for (const PosOrderItem &line : lines)
-        value += lineValue(line, order, serviceCharge);
-    return value + deliveryValue(order);
+        money.add(line);
+    money.finish(own ? serviceCharge : 0, order.deliveryPrice, own ? order.deliveryExclusiveTax : 0);
+    return money.total;
 }
 
 bool isTopLevel(const PosOrderItem &line)
@@ -243,7 +235,7 @@ QCoro::Task<std::optional<CashShiftReport>> ReportStore::getCashShiftReport(PosC
         const bool paid = order.status == OrderStatus::paid;
         qint64 quantity = 0;
         double discount = 0;
-        double value = 0;
+        const double value = orderValue(order, lines, cache.serviceCharge);
         for (const PosOrderItem &line : lines) {
             if (paid) {
                 if (isTopLevel(line))
@@ -252,9 +244,7 @@ QCoro::Task<std::optional<CashShiftReport>> ReportStore::getCashShiftReport(PosC
                 report.calcTaxTotal(line);
                 sales[getFilterId(line.menuId, cache)] += double(line.quantity) * line.price;
             }
-            value += lineValue(line, order, cache.serviceCharge);
         }
-        value += deliveryValue(order);
         if (paid)
             addDeliveryTax(report, order, cache.deliveryConfig);
 

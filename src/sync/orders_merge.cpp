@@ -8,6 +8,7 @@
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
 #include "stores/kitchen_ticket_journal.h"
+#include "sync/sync_marks.h"
 
 #include <QHash>
 
@@ -2057,10 +2058,10 @@ OrdersMerge::Result OrdersMerge::run(DbConnection &db, const Input &in)
     if (in.reuse) {
         result.record = *in.reuse;
         result.record.syncDate = d;
-        db.insert(u"pos_sync"_s, result.record.toJsonDB());
+        sync_marks::store(db, result.record);
     } else {
         result.record = in.fresh;
-        result.record.id = db.insert(u"pos_sync"_s, result.record.toJsonDB());
+        result.record.id = sync_marks::store(db, result.record);
         result.newRecord = true;
     }
     return result;

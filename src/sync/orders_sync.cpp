@@ -7,6 +7,7 @@
 #include "network/sync_api.h"
 #include "sync/foreign_records.h"
 #include "sync/orders_merge.h"
+#include "sync/sync_marks.h"
 #include "sync/sync_provider.h"
 
 #include <QSet>
@@ -240,7 +241,7 @@ QCoro::Task<SyncOrders> SyncProvider::getDataForOrdersSync(
     auto readingMark = DB::query(u"pos_sync"_s,
         {.where = u"restaurant_id = ? AND sync_type = ?"_s,
             .whereArgs = {restaurantId, ordersRunType(role == Role::courier)},
-            .order = u"sync_date desc"_s,
+            .order = sync_marks::latestFirst(),
             .limit = 1});
     const QList<Row> marks = co_await std::move(readingMark);
     if (!marks.isEmpty())

@@ -33,24 +33,6 @@ QString orderIdOf(const PrintTaskBase &task)
     return {};
 }
 
-// A record's JSON for the debug log, without the customer's identity: the
-// fiscal data carries a tax number and name, the server order its client and
-// delivery address under keys the general redaction does not know.
-QString logWithoutCustomer(JsonObject json)
-{
-    for (const QString &key : {u"fiscal_data"_s, u"client"_s, u"client_address"_s})
-        json.remove(key);
-    const QString itemKey = u"item"_s;
-    if (json.value(itemKey).isMap()) {
-        JsonObject item = json.value(itemKey).toMap();
-        for (const QString &key : {u"address1"_s, u"address2"_s, u"zip"_s, u"city"_s, u"country"_s,
-                 u"state"_s, u"address_comment"_s, u"latitude"_s, u"longitude"_s})
-            item.remove(key);
-        json.insert(itemKey, item);
-    }
-    return logJson(json);
-}
-
 } // namespace
 
 PrintTaskQueue::Backend PrintTaskQueue::Backend::network()
@@ -368,7 +350,7 @@ QCoro::Task<OrderTbaiResponse> PrintTaskQueue::requestTbai(
         request.orderItems.append(PosOrderItem::fromJsonDB(row));
     request.extendedTba = fiscalData.has_value();
     request.fiscalData = std::move(fiscalData);
-    logd(u"SyncProvider getOrderTbai request: "_s + logWithoutCustomer(request.toJson()));
+    logd(u"SyncProvider getOrderTbai request: "_s + logJson(request.toJson()));
 
     // Taken now: the identifier is stored even when the queue goes while the
     // server answers, since the server has issued it for this order.
@@ -457,7 +439,7 @@ QCoro::Task<> PrintTaskQueue::getOrderTbaiOnline(QString taskId, QString orderId
         // Another restaurant's order counts as no answer: its ticket must
         // not go on this restaurant's receipt.
         OrderApi::refuseForeign(order, session->restaurantId);
-        logd(u"SyncProvider getOrderTbaiOnline response: "_s + logWithoutCustomer(order.toJson()));
+        logd(u"SyncProvider getOrderTbaiOnline response: "_s + logJson(order.toJson()));
         if (!order.item.tbaiId.isEmpty()) {
             if (PrintTaskPtr task = taskById(taskId))
                 task->setOrder(order.item.getPosOrder());

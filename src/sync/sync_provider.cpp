@@ -7,12 +7,16 @@
 #include "helpers/log_helper.h"
 #include "network/network.h"
 #include "network/sync_api.h"
+#include "sync/sync_marks.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
@@ -241,7 +245,7 @@ QCoro::Task<std::optional<PosSync>> SyncProvider::getLastSync(qint64 syncType)
         {.where = anyButLogs ? u"restaurant_id = ? AND sync_type <> ?"_s
                              : u"restaurant_id = ? AND sync_type = ?"_s,
             .whereArgs = {_session->restaurantId, anyButLogs ? PosSync::kLogs : syncType},
-            .order = u"sync_date desc"_s,
+            .order = sync_marks::latestFirst(),
             .limit = 1});
     const QList<Row> rows = co_await std::move(reading);
     if (rows.isEmpty())
@@ -257,8 +261,12 @@ QCoro::Task<std::optional<PosSync>> SyncProvider::getLastSync(qint64 syncType)
 
 QCoro::Task<qint64> SyncProvider::saveSync(PosSync record)
 {
-    auto inserting = DB::insert(u"pos_sync"_s, record.toJsonDB());
-    const qint64 id = co_await std::move(inserting);
+    auto opening = DB::getDb();
+    const DbHandle db = co_await std::move(opening);
+    auto storing = db.run([record](DbConnection &c) {
+        return c.transaction([&record](DbConnection &t) { return sync_marks::store(t, record); });
+    });
+    const qint64 id = co_await std::move(storing);
     co_return id;
 }
 
@@ -399,29 +407,29 @@ QString uploadCopyPath()
 }
 
 // Moves the current log to the upload copy (appending to a copy left by a
-// failed upload); false when there is nothing to send.
-bool prepareUploadCopy()
+// failed upload, both bounded); false when there is nothing to send. The
+// files are read and written on a pool thread, never the window's.
+QCoro::Task<bool> prepareUploadCopy()
 {
-    LogHelper::instance().flush();
-    const QString log = LogHelper::getFilePath();
-    const QString copy = uploadCopyPath();
-    QDir().mkpath(QFileInfo(copy).path());
-    if (QFileInfo(log).size() > 0) {
-        if (!QFile::exists(copy)) {
-            if (!QFile::rename(log, copy))
-                throw std::runtime_error("cannot move the log aside");
-        } else {
-            QFile from(log);
-            QFile to(copy);
-            if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::Append))
-                throw std::runtime_error("cannot move the log aside");
-            if (to.write(from.readAll()) < 0 || !to.flush())
-                throw std::runtime_error("cannot move the log aside");
-            from.close();
-            QFile::remove(log);
+    struct Outcome
+    {
+        bool ready = false;
+        std::exception_ptr failure;
+    };
+    // Named, never a temporary of the co_await: GCC 12 can destroy those twice.
+    QFuture<Outcome> moving = QtConcurrent::run([copy = uploadCopyPath()] {
+        Outcome out;
+        try {
+            out.ready = LogHelper::instance().moveTo(copy);
+        } catch (...) {
+            out.failure = std::current_exception();
         }
-    }
-    return QFileInfo(copy).size() > 0;
+        return out;
+    });
+    const Outcome outcome = co_await moving;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return outcome.ready;
 }
 
 } // namespace
@@ -460,7 +468,9 @@ QCoro::Task<> SyncProvider::uploadLogFile(bool force)
         const qint64 now = _clock.now().toMSecsSinceEpoch();
         if (!force && last && now - last->syncDate <= kLogUploadAgeMs)
             co_return;
-        if (!prepareUploadCopy())
+        auto preparing = prepareUploadCopy();
+        const bool ready = co_await std::move(preparing);
+        if (!ready || !self)
             co_return;
         auto sending = SyncApi::sendLogFile(session.restaurantId, session.deviceId, uploadCopyPath());
         const BaseResponse answer = co_await std::move(sending);

@@ -549,7 +549,7 @@ private:
         QString out;
         SQLITE(
             dbPath(), u"PRAGMA user_version; PRAGMA integrity_check; SELECT count(*) FROM pos_menu;"_s, &out);
-        QCOMPARE(out, u"86\nok\n0"_s);
+        QCOMPARE(out, u"87\nok\n0"_s);
         bool ok = false;
         QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
         QCOMPARE(keptRows(), kept);
@@ -625,7 +625,7 @@ private slots:
 
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"86"_s);
+        QCOMPARE(out, u"87"_s);
 
         bool ok = false;
         const auto layout = layoutOf(dbPath(), &ok);
@@ -666,7 +666,7 @@ private slots:
     void olderFilesAreUpgraded_data()
     {
         QTest::addColumn<int>("version");
-        for (int version : {45, 46, 56, 60, 70, 79, 80, 82, 83, 84, 85})
+        for (int version : {45, 46, 56, 60, 70, 79, 80, 82, 83, 84, 85, 86})
             QTest::addRow("from %d", version) << version;
     }
 
@@ -681,7 +681,7 @@ private slots:
 
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version;"_s, &out);
-        QCOMPARE(out, u"86"_s);
+        QCOMPARE(out, u"87"_s);
         // Every table has the current columns; added ones sit at the end, so
         // only the sets are compared.
         bool ok = false;
@@ -857,19 +857,44 @@ private slots:
 
     void fileAtCurrentVersionIsOpenedAsItIs()
     {
-        QVERIFY(writeFixture(86));
+        QVERIFY(writeFixture(87));
         runTask(DB::init());
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
         DB::close();
         QString out;
         SQLITE(dbPath(), u"PRAGMA user_version; SELECT count(*) FROM pos_printer_config;"_s, &out);
-        QCOMPARE(out, u"86\n2"_s);
+        QCOMPARE(out, u"87\n2"_s);
         // A file written before the indexes existed gets them, at the same
         // version and with the same tables.
         QCOMPARE(indexesOf(dbPath()), kIndexes);
         bool ok = false;
         QCOMPARE(layoutOf(dbPath(), &ok), expectedLayout());
+    }
+
+    // The synchronisation marks of an older file keep the latest of each
+    // restaurant and kind (by date, then by row), in the same transaction as
+    // the rest of the upgrade, and the look-up of the latest mark reads it by
+    // its index, not by reading every mark.
+    void upgradeKeepsTheLatestMarkOfEachKind()
+    {
+        QVERIFY(writeFixture(86,
+            u"INSERT INTO pos_sync (id, sync_type, restaurant_id, user_id, sync_date) VALUES "
+            u"(1, 1, 'r1', 'u', 100), (2, 1, 'r1', 'u', 300), (3, 1, 'r1', 'u', 200), "
+            u"(4, 0, 'r1', 'u', 50), (5, 1, 'r2', 'u', 10), (6, 2, 'r1', 'u', 7), (7, 2, 'r1', 'u', 7);"_s));
+        runTask(DB::init());
+        QVERIFY(!DB::openFailed());
+        DB::close();
+        QString out;
+        SQLITE(dbPath(),
+            u"SELECT id, sync_type, restaurant_id, sync_date FROM pos_sync ORDER BY id;"
+            u"EXPLAIN QUERY PLAN SELECT * FROM pos_sync WHERE restaurant_id = 'r1' AND sync_type = 1 "
+            u"ORDER BY sync_date DESC, id DESC LIMIT 1;"_s,
+            &out);
+        const QStringList lines = out.split(u'\n');
+        QCOMPARE(
+            lines.mid(0, 4), (QStringList {u"2|1|r1|300"_s, u"4|0|r1|50"_s, u"5|1|r2|10"_s, u"7|2|r1|7"_s}));
+        QVERIFY2(out.contains(u"USING INDEX pos_sync_latest"_s), qPrintable(out));
     }
 
     void newerFileIsNeverWrittenDown()
@@ -936,7 +961,7 @@ private slots:
 
     void reinitialisationKeepsACurrentFile()
     {
-        QVERIFY(writeFixture(86));
+        QVERIFY(writeFixture(87));
         runTask(DB::init(true));
         QVERIFY(!DB::openFailed());
         QCOMPARE(runTask(DB::query(u"pos_order"_s)).size(), 1);
@@ -1118,6 +1143,7 @@ private:
         u"index pos_reservation_group_id pos_reservation"_s,
         u"index pos_reservation_id pos_reservation"_s,
         u"index pos_reservation_local_id pos_reservation"_s,
+        u"index pos_sync_latest pos_sync"_s,
         u"index pos_user_shift_id pos_user_shift"_s,
         u"index pos_user_shift_lid pos_user_shift"_s,
     };

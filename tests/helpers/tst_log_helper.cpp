@@ -2,6 +2,7 @@
 #include "test_env.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -123,6 +124,30 @@ private slots:
         QVERIFY(!fileText().contains(u"SECRET-ROW"_s));
     }
 
+    // The file never grows past its bound: past it the oldest records go,
+    // half of the bound is left, the newest records are all there, and the
+    // first line says what was dropped.
+    void fileStaysWithinItsBound()
+    {
+        const QString filler(1000, u'x');
+        for (int i = 0; i < 10000; ++i)
+            logi(u"record %1 "_s.arg(i) + filler);
+        loge(u"the newest record"_s, u"its error"_s);
+        const qint64 size = QFileInfo(LogHelper::getFilePath()).size();
+        QVERIFY2(size <= LogHelper::kMaxFileBytes, qPrintable(QString::number(size)));
+        const QString text = fileText();
+        QVERIFY(text.startsWith(u"LogHelper: "_s));
+        QVERIFY(text.contains(u"bytes of older records dropped\n"_s));
+        QVERIFY(!text.contains(u"record 0 "_s));
+        QVERIFY(text.contains(u"record 9999 "_s));
+        QVERIFY(text.contains(u"the newest record"_s));
+        // Every line after the first is whole.
+        for (const QString &line : text.split(u'\n').mid(1)) {
+            if (line.startsWith(u"record "_s))
+                QVERIFY(line.endsWith(filler));
+        }
+    }
+
     // Secrets and personal data are found by the parts of their keys, at any
     // depth, also inside lists of lists and inside JSON text held in a string.
     void redactsByKeyParts_data()
@@ -145,6 +170,26 @@ private slots:
             "{\"phone\":\"HIDDEN\",\"email\":\"HIDDEN\",\"first_name\":\"HIDDEN\","
             "\"last_name\":\"HIDDEN\",\"address1\":\"HIDDEN\",\"tax_id\":\"HIDDEN\",\"id\":\"k1\"}")
                                           << u"k1"_s;
+        // The identity a fiscal receipt request sends, as a whole and by key.
+        QTest::newRow("fiscal receipt request")
+            << QByteArray("{\"order_id\":\"k1\",\"fiscal_data\":{\"nif\":\"HIDDEN\",\"name\":\"HIDDEN\","
+                          "\"doc_number\":\"HIDDEN\",\"address\":\"HIDDEN\",\"zip\":\"HIDDEN\"}}")
+            << u"k1"_s;
+        QTest::newRow("tax and document numbers anywhere")
+            << QByteArray("{\"data\":{\"nif\":\"HIDDEN\",\"docNumber\":\"HIDDEN\"},\"id\":\"k1\"}")
+            << u"k1"_s;
+        QTest::newRow("the order's customer name")
+            << QByteArray("{\"id\":\"k1\",\"clientName\":\"HIDDEN\",\"client_name\":\"HIDDEN\"}") << u"k1"_s;
+        QTest::newRow("a server order's customer and address")
+            << QByteArray("{\"id\":\"k1\",\"client\":{\"id\":\"c\",\"number\":\"HIDDEN\"},"
+                          "\"client_address\":{\"street\":\"HIDDEN\"},\"item\":{\"address1\":\"HIDDEN\","
+                          "\"city\":\"HIDDEN\","
+                          "\"state\":\"HIDDEN\",\"country\":\"HIDDEN\",\"comment\":\"HIDDEN\"}}")
+            << u"k1"_s;
+        // A name is a person's only beside a person's data.
+        QTest::newRow("a reservation's guest name")
+            << QByteArray("{\"id\":\"k1\",\"name\":\"HIDDEN\",\"phone\":\"HIDDEN\"}") << u"k1"_s;
+        QTest::newRow("a dish keeps its name") << QByteArray("{\"name\":\"k1\",\"price\":2.5}") << u"k1"_s;
         // Words that merely contain a marked part are no such keys.
         QTest::newRow("shipping and opening")
             << QByteArray("{\"shipping\":\"k1\",\"opening_hours\":\"k2\",\"spinner\":\"k3\"}") << u"k3"_s;
@@ -177,6 +222,10 @@ private slots:
         QTest::newRow("form echo") << u"user=k1&password=HIDDEN&pin=HIDDEN"_s << u"k1"_s;
         QTest::newRow("plain text") << u"bad request k1; token: HIDDEN, Access-Token=HIDDEN"_s << u"k1"_s;
         QTest::newRow("nothing marked") << u"user:blocked k1"_s << u"user:blocked k1"_s;
+        QTest::newRow("fiscal echo cut inside the identity")
+            << u"{\"errors\":[\"k1\"],\"fiscal_data\":{\"nif\":\"HIDDEN\",\"name\":\"HID"_s << u"k1"_s;
+        QTest::newRow("form echo of a fiscal identity")
+            << u"order=k1&nif=HIDDEN&doc_number=HIDDEN&clientName=HIDDEN"_s << u"k1"_s;
     }
     void redactsOutsideText()
     {

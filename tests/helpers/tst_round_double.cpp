@@ -18,8 +18,16 @@ private slots:
         QTest::addColumn<double>("expected");
         QTest::newRow("half up") << 0.125 << 0.13;
         QTest::newRow("negative half away from zero") << -0.125 << -0.13;
-        QTest::newRow("2.675 as the double product 267.5") << 2.675 << 2.68;
-        QTest::newRow("1.005 as the double product 100.4999") << 1.005 << 1.0;
+        QTest::newRow("2.675") << 2.675 << 2.68;
+        // The amount is the decimal, not the double product 100.49999….
+        QTest::newRow("1.005") << 1.005 << 1.01;
+        QTest::newRow("-1.005") << -1.005 << -1.01;
+        // Products whose double lies a hair below the half cent they stand for.
+        QTest::newRow("10 % service charge of 0.35") << 0.35 / 100 * 10 << 0.04;
+        QTest::newRow("10 % of 1.45") << 1.45 * 10 / 100 << 0.15;
+        QTest::newRow("250 g at 0.41 per 100 g") << 0.41 * 250 / 100 << 1.03;
+        QTest::newRow("just below a half cent") << 0.004999 << 0.0;
+        QTest::newRow("just above a half cent below zero") << -0.0050001 << -0.01;
         QTest::newRow("19.999") << 19.999 << 20.0;
         QTest::newRow("0.001") << 0.001 << 0.0;
         QTest::newRow("-0.001") << -0.001 << 0.0;
@@ -56,7 +64,8 @@ private slots:
     void networkExceptionText()
     {
         const NetworkException e(404, QStringLiteral("not found"), QStringLiteral("unauthorized"));
-        QCOMPARE(e.toString(), QStringLiteral("{NetworkException: HTTP 404: not found, message: unauthorized}"));
+        QCOMPARE(
+            e.toString(), QStringLiteral("{NetworkException: HTTP 404: not found, message: unauthorized}"));
         QCOMPARE(e.code, 404);
     }
 };

@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("sales") << 3.5 << percentTax(TaxType::sales, 10) << 0.35;
         QTest::newRow("turnover") << 3.5 << percentTax(TaxType::turnover, 5) << 0.18;
         QTest::newRow("VAT -100") << 3.5 << percentTax(TaxType::valueAdded, -100) << 0.0;
+        QTest::newRow("sales half a cent up") << 0.35 << percentTax(TaxType::sales, 10) << 0.04;
     }
     void calculateSingleTax()
     {
@@ -156,6 +157,11 @@ private slots:
         QTest::newRow("not a number clears")
             << 9.99 << 0.0 << std::numeric_limits<double>::quiet_NaN() << 0.0;
         QTest::newRow("half") << 7.0 << 0.0 << 50.0 << 3.5;
+        // 1.45 × 10 % is 0.145: the half cent goes up although the double
+        // product holds 0.14499….
+        QTest::newRow("half a cent from an inexact product") << 1.45 << 0.0 << 10.0 << 0.15;
+        QTest::newRow("above the whole price is the whole price") << 20.0 << 0.0 << 150.0 << 20.0;
+        QTest::newRow("above the whole price after the promotion") << 20.0 << 5.0 << 150.0 << 15.0;
     }
     void calculateDiscount()
     {
@@ -170,6 +176,45 @@ private slots:
         item.calculateDiscount(percent);
         QCOMPARE(item.discount, expected);
         QCOMPARE(item.inclusiveTax, 1.23); // taxes are the caller's next step
+    }
+
+    // Every price from 0.01 to 30.00 against exact integer arithmetic (cents
+    // and hundredths of a percent, halves away from zero): the customer's
+    // discount and the added tax of a line, with the rates restaurants use.
+    void everyPriceRoundsItsExactAmount()
+    {
+        const auto exact = [](qint64 numerator, qint64 denominator) {
+            return (numerator + denominator / 2) / denominator;
+        };
+        const qint64 rates[] = {100, 250, 400, 500, 550, 700, 1000, 1250, 1500, 2000, 2100, 3333, 5000};
+        int wrong = 0;
+        QString first;
+        for (qint64 cents = 1; cents <= 3000; ++cents) {
+            const double price = double(cents) / 100;
+            for (const qint64 rate : rates) {
+                for (qint64 quantity = 1; quantity <= 3; ++quantity) {
+                    PosOrderItem item = line(price, quantity);
+                    item.calculateDiscount(double(rate) / 100);
+                    if (std::llround(item.discount * 100) != exact(cents * quantity * rate, 10000)) {
+                        if (wrong++ == 0)
+                            first = u"discount %1 % of %2 x %3: %4"_s.arg(rate / 100.0)
+                                        .arg(price)
+                                        .arg(quantity)
+                                        .arg(item.discount);
+                    }
+                }
+                PosOrderItem taxed = line(price, 1);
+                taxed.taxData = {percentTax(TaxType::sales, double(rate) / 100)};
+                taxed.calculateTax();
+                if (std::llround(taxed.exclusiveTax * 100) != exact(cents * rate, 10000)) {
+                    if (wrong++ == 0)
+                        first = u"sales tax %1 % of %2: %3"_s.arg(rate / 100.0)
+                                    .arg(price)
+                                    .arg(taxed.exclusiveTax);
+                }
+            }
+        }
+        QVERIFY2(wrong == 0, qPrintable(u"%1 amounts a cent off, first: "_s.arg(wrong) + first));
     }
 
     void fixedPriceCandidates_data()

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace quelby;
 using namespace quelby::test;
 using namespace Qt::StringLiterals;
@@ -285,6 +287,29 @@ private slots:
         QCOMPARE(line.orderId, QString());
         QCOMPARE(line.status, OrderItemStatus::isNew);
         QCOMPARE(line.id, 0);
+    }
+
+    // A weighed dish's price per 100 weight units times the weight, brought
+    // to cents on the exact amount for every price from 0.01 to 30.00 and
+    // every weight to 1000: 250 g at 0.41 is 1.025 and costs 1.03, although
+    // the double product holds 1.02499….
+    void everyWeighedPriceRoundsItsExactAmount()
+    {
+        PosMenu product = PosMenu::fromJson(requiredMenu());
+        product.isWeight = true;
+        product.price = 0.41;
+        QCOMPARE(product.generateItem(nullptr, 250).price, 1.03);
+        int wrong = 0;
+        QString first;
+        for (qint64 cents = 1; cents <= 3000; ++cents) {
+            product.price = double(cents) / 100;
+            for (qint64 weight = 1; weight <= 1000; ++weight) {
+                const double price = product.generateItem(nullptr, weight).price;
+                if (std::llround(price * 100) != (cents * weight + 50) / 100 && wrong++ == 0)
+                    first = u"%1 g at %2: %3"_s.arg(weight).arg(product.price).arg(price);
+            }
+        }
+        QVERIFY2(wrong == 0, qPrintable(u"%1 prices a cent off, first: "_s.arg(wrong) + first));
     }
 
     void filterForms()

@@ -421,6 +421,55 @@ private slots:
         QCOMPARE(failure(UserApi::restore(u"not an address"_s))->code, 400);
     }
 
+    // A fiscal receipt request carries a guest's identity (tax number, name,
+    // document number, address); an error answer that echoes it, whole or
+    // cut short, leaves none of it in the log or on the console, while the
+    // error itself is logged.
+    void aGuestsFiscalIdentityStaysOutOfTheLog_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray echo = "{\"status\":\"error\",\"message\":\"invalid fiscal data\","
+                                "\"request\":{\"order_id\":\"o-3\",\"fiscal_data\":{\"nif\":\"B12345678\","
+                                "\"name\":\"Ana Lopez\",\"doc_type\":\"02\",\"doc_number\":\"12345678Z\","
+                                "\"address\":\"Calle Mayor 5\",\"zip\":\"48001\"}},"
+                                "\"order\":{\"id\":\"o-3\",\"clientName\":\"Ana Lopez\",\"total\":12.5}}";
+        QTest::newRow("refusal echoing the request") << 422 << echo;
+        QTest::newRow("server error echoing the request") << 500 << echo;
+        QTest::newRow("echo cut short") << 400 << echo.left(echo.indexOf("clientName") + 20);
+        QTest::newRow("echo cut inside the fiscal data") << 400 << echo.left(echo.indexOf("12345678Z") + 5);
+    }
+    void aGuestsFiscalIdentityStaysOutOfTheLog()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        LogHelper::instance().cleanFile();
+        _hosts->signIn();
+        _hosts->balancer().setFault(
+            u"/pos/ticketbai/"_s + kCasa, Fault::answer(status, body, "application/json"));
+        OrderTbaiRequest request = receiptOf(orderId(3));
+        FiscalData fiscal;
+        fiscal.nif = u"B12345678"_s;
+        fiscal.name = u"Ana Lopez"_s;
+        fiscal.docType = u"02"_s;
+        fiscal.docNumber = u"12345678Z"_s;
+        fiscal.address = u"Calle Mayor 5"_s;
+        fiscal.zip = u"48001"_s;
+        request.fiscalData = fiscal;
+        std::optional<NetworkException> error;
+        const QString console
+            = captureConsole([&] { error = failure(OrderApi::getOrderTbai(kCasa, request)); });
+        QVERIFY(error);
+        LogHelper::instance().flush();
+        QFile file(LogHelper::getFilePath());
+        const QString logged = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        QVERIFY2(logged.contains(u"Network response error status %1"_s.arg(status)), qPrintable(logged));
+        for (const QString &text : {console, logged, error->details}) {
+            for (const QString &personal : {u"B12345678"_s, u"12345678Z"_s, u"Ana Lopez"_s, u"Calle Mayor"_s})
+                QVERIFY2(!text.contains(personal), qPrintable(personal + u" in "_s + text));
+        }
+    }
+
     // The answers that carry a token, the password and a tax id never reach
     // the log.
     void secretsStayOutOfLogs()

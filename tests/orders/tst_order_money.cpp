@@ -21,9 +21,14 @@
 #include "order_provider_test.h"
 #include "order_terminal.h"
 #include "orders/line_limits.h"
+#include "print_documents.h"
+#include "printer/receipt_layout.h"
+#include "providers/orders_provider.h"
+#include "receipt_rows.h"
 #include "refusal.h"
 #include "restaurant_fixture.h"
 
+#include "escpos_render.h"
 #include "standin_restaurants.h"
 #include "standin_state.h"
 #include "standin_sync.h"
@@ -33,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -387,6 +393,88 @@ private slots:
             settle();
         _t.reset();
         Network::setHostResolver({});
+    }
+
+    // --- a half cent is rounded alike wherever the order's money shows --------
+
+    // The open order, the orders list and the printed receipt show the same
+    // service charge and total, with a half cent rounded up on the decimal
+    // amount (0.35 × 10 % is 0.035, held by a double as 0.034999…).
+    void aHalfCentIsRoundedAlikeEverywhere_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<double>("serviceCharge");
+        QTest::addColumn<double>("salesTax");
+        QTest::addColumn<qint64>("serviceCents");
+        QTest::addColumn<qint64>("totalCents");
+        QTest::newRow("10 % service charge on 0.35")
+            << 0.35 << qint64(1) << 10.0 << 0.0 << qint64(4) << qint64(39);
+        QTest::newRow("10 % service charge on 3 x 0.15")
+            << 0.15 << qint64(3) << 10.0 << 0.0 << qint64(5) << qint64(50);
+        QTest::newRow("10 % service charge on 0.95")
+            << 0.95 << qint64(1) << 10.0 << 0.0 << qint64(10) << qint64(105);
+        QTest::newRow("10 % sales tax on 0.35")
+            << 0.35 << qint64(1) << 0.0 << 10.0 << qint64(0) << qint64(39);
+        QTest::newRow("both on 1.45") << 1.45 << qint64(1) << 10.0 << 10.0 << qint64(15) << qint64(175);
+    }
+    void aHalfCentIsRoundedAlikeEverywhere()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, quantity);
+        QFETCH(double, serviceCharge);
+        QFETCH(double, salesTax);
+        QFETCH(qint64, serviceCents);
+        QFETCH(qint64, totalCents);
+        start();
+        const auto setCharge = [this](double percent) {
+            runTask(DB::rawUpdate(
+                u"UPDATE pos_restaurant SET service_charge = ? WHERE id = ?"_s, {percent, kCasa}));
+            runTask(_t->tree->restaurant().getRestaurant());
+        };
+        // The percent is process-wide: the next test starts without it.
+        const auto reset = qScopeGuard([&] { setCharge(0); });
+        setCharge(serviceCharge);
+        QCOMPARE(RestaurantProvider::serviceCharge(), serviceCharge);
+        PosOrderItem l = line(u"A"_s, price, quantity);
+        if (salesTax > 0) {
+            l.taxData = {tax(1, TaxType::sales, salesTax)};
+            l.calculateTax();
+        }
+        open({l});
+
+        // As the screens show an amount: two decimals of the double held.
+        const auto shown = [](double amount) { return QString::number(amount, 'f', 2); };
+        const QString total = shown(double(totalCents) / 100);
+        QCOMPARE(shown(engine().serviceCharge()), shown(double(serviceCents) / 100));
+        QCOMPARE(shown(engine().total()), total);
+
+        OrdersProvider list(_t->clock);
+        list.setSession(_t->session);
+        drainLoads(8);
+        runTask(list.getOrders());
+        drainLoads(8);
+        const auto listed = std::find_if(list.orders().cbegin(), list.orders().cend(),
+            [this](const PosOrder &o) { return o.id == _orderId; });
+        QVERIFY(listed != list.orders().cend());
+        QCOMPARE(shown(listed->total), total);
+
+        PrintTask task(_orderId, PrintTaskType::receipt);
+        task.order = *engine().order();
+        task.items = engine().items();
+        task.total = engine().total();
+        task.subtotal = engine().subtotal();
+        task.serviceCharge = engine().serviceCharge();
+        task.taxData = engine().taxData();
+        PrintContext context = printContext();
+        context.serviceCharge = serviceCharge;
+        const QString receipt = standin::renderEscPos(buildReceipt(context, networkPrinter(), task), 48);
+        QVERIFY2(receiptRows(receipt, u"Total"_s) == QStringList {u"Total "_s + total}, qPrintable(receipt));
+        if (serviceCents > 0) {
+            const QStringList charge = receiptRows(receipt, u"Service charge"_s);
+            QVERIFY2(charge.size() == 1 && charge.first().endsWith(u' ' + shown(double(serviceCents) / 100)),
+                qPrintable(receipt));
+        }
     }
 
     // --- the shares of a split follow everything that moves the total ----------

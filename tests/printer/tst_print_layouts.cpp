@@ -1026,6 +1026,51 @@ private slots:
         }
     }
 
+    // A name made only of symbols (no letter or digit in any script) never
+    // leaves its quantity alone on the paper: it prints "?", on the receipt
+    // and on both kitchen tickets, for a dish and for its option.
+    void aNameOfSymbolsPrintsAQuestionMark_data()
+    {
+        QTest::addColumn<PrinterPaperSize>("size");
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<QStringList>("rows");
+        for (const PrinterPaperSize size : {PrinterPaperSize::mm58, PrinterPaperSize::mm80}) {
+            const char *mm = size == PrinterPaperSize::mm58 ? "58" : "80";
+            const PrinterSettings printer = networkPrinter(size);
+            QTest::addRow("%s mm: receipt", mm) << size << Build([=] {
+                PrintTask task = receiptTask();
+                task.items = {orderLine(u"n1"_s, u"🍺"_s, 4, 3)};
+                task.options.clear();
+                task.options.insert(ItemId(u"n1"_s), {orderLine(u"n1o"_s, u"🍋 ★"_s, 0.5, 3)});
+                task.members.clear();
+                return buildReceipt(printContext(), printer, task);
+            }) << QStringList {u"^\\|\\s*3\\s+\\?\\s+4\\.00\\s+12\\.00"_s, u"^\\|\\s*> \\?\\s+0\\.50"_s};
+            QTest::addRow("%s mm: kitchen ticket", mm) << size << Build([=] {
+                PrintTask task = kitchenTask();
+                task.items = {orderLine(u"g1"_s, u"🍺"_s, 4, 3)};
+                task.options.clear();
+                task.options.insert(ItemId(u"g1"_s), {orderLine(u"g1o"_s, u"🍋 ★"_s, 0.5, 3)});
+                task.others.clear();
+                return buildKitchenTicket(printContext(), printer, task);
+            }) << QStringList {u"^\\|\\s*3\\s+\\?\\s*\\|"_s, u"^\\|\\s*>\\s+\\?\\s*\\|"_s};
+            QTest::addRow("%s mm: online kitchen ticket", mm) << size << Build([=] {
+                PrintTaskOnline task = onlineTask();
+                task.items = {onlineLine(11, u"🍺"_s, 2, u"m-b"_s)};
+                task.options.clear();
+                task.options.insert(11, {onlineLine(111, u"🍋 ★"_s, 2, u"m-s"_s)});
+                task.others.clear();
+                return buildOnlineKitchenTicket(printContext(), printer, task, {});
+            }) << QStringList {u"^\\|\\s*2\\s+\\?\\s*\\|"_s, u"^\\|\\s*>\\s+\\?\\s*\\|"_s};
+        }
+    }
+    void aNameOfSymbolsPrintsAQuestionMark()
+    {
+        QFETCH(PrinterPaperSize, size);
+        QFETCH(Build, build);
+        QFETCH(QStringList, rows);
+        checkRowPatterns(paper(build(), size), rows);
+    }
+
     // Report figures print whole beside their label; the label wraps.
     void reportFiguresPrintWhole_data()
     {

@@ -504,7 +504,8 @@ private slots:
 
     void theCourierReportSettlesEachDeliveredOrder()
     {
-        // 20.00 + 10 % + a delivery of 3.456: 25.456, paid 10 + 10.
+        // 20.00 + 10 % + a delivery of 3.456: 25.456, brought to cents as the
+        // order adds it up, paid 10 + 10.
         addOrder({.id = u"k1"_s,
             .code = u"K-1"_s,
             .created = u"2024-05-01 10:00:00"_s,
@@ -567,7 +568,7 @@ private slots:
         QCOMPARE(rows[0].date, u"2024-05-01 10:00:00"_s);
         QCOMPARE(rows[0].statusKitchen, OrderStatusKitchen::delivered);
         QCOMPARE(rows[0].status, OrderStatus::paid);
-        QVERIFY(qAbs(rows[0].total - 25.456) < 1e-9);
+        QCOMPARE(rows[0].total, 25.46);
         QCOMPARE(rows[0].due, 5.46);
         QVERIFY(rows[0].paymentMethods);
         QCOMPARE(rows[0].paymentMethods->entries().size(), 2);

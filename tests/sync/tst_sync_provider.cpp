@@ -2829,7 +2829,10 @@ private slots:
             u"INSERT INTO pos_area (id, restaurant_id, name) VALUES (999, ?, 'stale')"_s, {kSyncRestaurant}));
         // The round's settings mark is counted in the stored marks: the
         // orders round the restaurant starts after a download may end first.
-        const qsizetype settingsMarks = rows(u"pos_sync"_s, u"sync_type = ?"_s, {PosSync::kSettings}).size();
+        const QList<Row> settingsBefore = rows(u"pos_sync"_s, u"sync_type = ?"_s, {PosSync::kSettings});
+        QCOMPARE(settingsBefore.size(), 1);
+        const qint64 settingsMark = settingsBefore.first().value(u"sync_date"_s).toLongLong();
+        const qint64 settingsMarkId = settingsBefore.first().value(u"id"_s).toLongLong();
         server().requestForcedSync(kSyncRestaurant);
         QVERIFY(a.sync());
 
@@ -2842,7 +2845,11 @@ private slots:
                      .value(u"invoice_number"_s)
                      .toLongLong(),
             57);
-        QCOMPARE(rows(u"pos_sync"_s, u"sync_type = ?"_s, {PosSync::kSettings}).size(), settingsMarks + 1);
+        // The download moved the settings mark on; only the latest is kept.
+        const QList<Row> settingsAfter = rows(u"pos_sync"_s, u"sync_type = ?"_s, {PosSync::kSettings});
+        QCOMPARE(settingsAfter.size(), 1);
+        QVERIFY(settingsAfter.first().value(u"id"_s).toLongLong() > settingsMarkId
+            || settingsAfter.first().value(u"sync_date"_s).toLongLong() > settingsMark);
     }
 
     void aSettingsDownloadKeepsUnsentRows()
@@ -3431,6 +3438,79 @@ private slots:
         QVERIFY(kept.contains("during the upload"));
         QVERIFY(!kept.contains("before the upload"));
         QCOMPARE(rows(u"pos_sync"_s, u"sync_type = 2"_s).size(), 1);
+    }
+
+    // A log the server does not keep waits for the next upload beside the
+    // new lines, but neither it nor the live log outgrows its bound: the
+    // oldest records go, the newest stay, round after round.
+    void aLogTheServerDoesNotKeepStaysBounded()
+    {
+        Terminal a(u"dev-a"_s);
+        LogHelper::instance().cleanFile();
+        a.start();
+        const QString path = u"/pos/logs/"_s + kSyncRestaurant + u"/dev-a"_s;
+        _hosts->balancer().setFault(path, standin::Fault::jsonAnswer({{u"status"_s, u"error"_s}}));
+        const QString copy
+            = QFileInfo(LogHelper::getFilePath()).dir().filePath(u"log_upload/quelby_logs.txt"_s);
+        const QString filler(1000, u'x');
+        const int rounds = 6;
+        for (int round = 0; round < rounds; ++round) {
+            // More than the bound's half each round.
+            for (int i = 0; i < 2500; ++i)
+                logi(u"round %1 record %2 "_s.arg(round).arg(i) + filler);
+            logi(u"the last record of round %1"_s.arg(round));
+            LogHelper::instance().flush();
+            QVERIFY(QFileInfo(LogHelper::getFilePath()).size() <= LogHelper::kMaxFileBytes);
+            const qsizetype sent = _hosts->balancer().requests(path).size();
+            runTask(a.provider->uploadLogFile(true));
+            QCOMPARE(_hosts->balancer().requests(path).size(), sent + 1);
+            QVERIFY(QFileInfo::exists(copy));
+            QVERIFY(QFileInfo(copy).size() <= LogHelper::kMaxFileBytes);
+        }
+        QVERIFY(server().logs().isEmpty());
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray text = kept.readAll();
+        QVERIFY(text.contains("the last record of round 5"));
+        QVERIFY(!text.contains("round 0 record"));
+        QVERIFY(text.startsWith("LogHelper: "));
+        QVERIFY(rows(u"pos_sync"_s, u"sync_type = 2"_s).isEmpty());
+    }
+
+    // Each restaurant and kind keeps its latest synchronisation mark only,
+    // whichever way it is written (a settings download, an orders round that
+    // merged something, a log upload), and the latest is the one read back.
+    void onlyTheLatestMarkOfEachKindIsKept()
+    {
+        Terminal a(u"dev-a"_s);
+        a.start();
+        const auto mark = [](qint64 type, const QString &restaurant, qint64 date) {
+            PosSync m;
+            m.syncType = type;
+            m.restaurantId = restaurant;
+            m.userId = u"u-owner"_s;
+            m.syncDate = date;
+            return m;
+        };
+        for (qint64 date : {5000, 7000, 6000})
+            runTask(SyncProvider::saveSync(mark(PosSync::kLogs, kSyncRestaurant, date)));
+        runTask(SyncProvider::saveSync(mark(PosSync::kLogs, u"r-other"_s, 100)));
+        const QList<Row> logs
+            = rows(u"pos_sync"_s, u"sync_type = 2 AND restaurant_id = ?"_s, {kSyncRestaurant});
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().value(u"sync_date"_s).toLongLong(), 7000);
+        QCOMPARE(runTask(a.provider->getLastSync(PosSync::kLogs))->syncDate, 7000);
+        QCOMPARE(rows(u"pos_sync"_s, u"sync_type = 2 AND restaurant_id = 'r-other'"_s).size(), 1);
+
+        // Rounds that merge an order each: still one orders mark, the latest.
+        for (int round = 0; round < 3; ++round) {
+            insertOrder(1, 0, false);
+            QVERIFY(a.sync());
+        }
+        const QList<Row> orders = rows(u"pos_sync"_s, u"sync_type = ?"_s, {PosSync::kOrders});
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders.first().value(u"sync_date"_s).toLongLong(), a.provider->lastSync()->syncDate);
+        QCOMPARE(rows(u"pos_sync"_s, u"sync_type = ?"_s, {PosSync::kSettings}).size(), 1);
     }
 
     void offlineOrWithoutMarkNothingRuns()
