@@ -42,8 +42,8 @@
 #include "widget/date_picker_popup.h"
 #include "widget/dialog_guard.h"
 #include "widget/print_queue_control.h"
-#include "widget/snack_bar.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 #include "widget/tab_button.h"
 
 #include <QCalendarWidget>
@@ -907,8 +907,8 @@ private slots:
         QTRY_VERIFY(receipt->cancelButton()->isVisible() && receipt->cancelButton()->isEnabled());
         receipt->cancelButton()->click();
         QTRY_VERIFY(DialogGuard::confirm().isSet());
-        runTask(DB::rawUpdate(u"UPDATE pos_order SET status = ? WHERE id = ?"_s,
-            {enumCode(OrderStatus::canceled), o.id}));
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET status = ? WHERE id = ?"_s, {enumCode(OrderStatus::canceled), o.id}));
         SmallButton *yes = confirmDialogButton(QCoreApplication::translate("Dialogs", "Yes"));
         QVERIFY(yes);
         QTest::mouseClick(yes, Qt::LeftButton);

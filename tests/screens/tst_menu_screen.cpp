@@ -1309,8 +1309,7 @@ private slots:
         QTest::addColumn<double>("subtotal");
         QTest::newRow("price raised") << u"e1"_s << QStringList {u"e1:0.80"_s} << 7.8;
         QTest::newRow("taken off") << u"e2"_s << QStringList {} << 7.0;
-        QTest::newRow("product's limit lowered to one")
-            << u"e3"_s << QStringList {u"e3:0.50"_s} << 7.5;
+        QTest::newRow("product's limit lowered to one") << u"e3"_s << QStringList {u"e3:0.50"_s} << 7.5;
     }
 
     void extrasComeFromTheMenuOfTheTap()
@@ -1352,7 +1351,8 @@ private slots:
         QStringList stored;
         for (const Row &row : runTask(DB::query(u"pos_order_item"_s, {.where = u"menu_id <> 'p9'"_s})))
             stored.append(row.value(u"menu_id"_s).toString() + u':'
-                + QString::number(row.value(u"price"_s).toDouble() * row.value(u"quantity"_s).toDouble(), 'f', 2));
+                + QString::number(
+                    row.value(u"price"_s).toDouble() * row.value(u"quantity"_s).toDouble(), 'f', 2));
         QCOMPARE(stored, after);
     }
 
