@@ -3890,6 +3890,10 @@
         <source>Unassigned</source>
         <translation>Sin asignar</translation>
     </message>
+    <message>
+        <source>A bill of this order was paid meanwhile: nothing was split</source>
+        <translation>Se ha pagado una cuenta de este pedido mientras tanto: no se ha dividido nada</translation>
+    </message>
 </context>
 <context>
     <name>quelby::StartLogo</name>

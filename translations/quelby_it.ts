@@ -3890,6 +3890,10 @@
         <source>Unassigned</source>
         <translation>Non assegnati</translation>
     </message>
+    <message>
+        <source>A bill of this order was paid meanwhile: nothing was split</source>
+        <translation>Nel frattempo è stato pagato un conto di questo ordine: non è stato diviso nulla</translation>
+    </message>
 </context>
 <context>
     <name>quelby::StartLogo</name>

@@ -171,6 +171,14 @@ public:
     const QList<PosTaxData> &taxData() const { return _taxData; }
     const QList<PosInvoice> &invoices() const { return _invoices; }
     const std::optional<PosInvoice> &draftInvoice() const { return _draftInvoice; }
+    // What a paid part-payment draft was left short of, by its id: the bonus
+    // the engine cut from it (another till lowered the customer's balance
+    // while the card terminal took the rest). Empty when it was paid whole.
+    std::optional<double> draftShortfall(const QString &invoiceId) const
+    {
+        const auto found = _draftShortfalls.constFind(invoiceId);
+        return found == _draftShortfalls.cend() ? std::nullopt : std::optional<double>(*found);
+    }
     const QMap<qint64, PosOrderPart> &parts() const { return _parts; }
     // The units of a split by person that no bill lists (a line that joined
     // from another till, lines regrouped since the split), with their
@@ -867,6 +875,8 @@ private:
     MemberMap _members;
     QList<PosTaxData> _taxData;
     QList<PosInvoice> _invoices;
+    // See draftShortfall(); a draft's id is never used again.
+    QHash<QString, double> _draftShortfalls;
     std::optional<PosInvoice> _draftInvoice;
     QMap<qint64, PosOrderPart> _parts;
     PosOrderPart _unassigned;

@@ -110,6 +110,7 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     // restaurant's loyalty share of what the draft settles after its
     // discount allow (as much of the discount as its units take).
     double bonusUsed = 0;
+    double bonusCut = 0;
     if (payments.value(PosPaymentMethod::bonus) > 0) {
         OrderBatch unused;
         const double placed
@@ -119,6 +120,7 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
         bonusUsed = co_await std::move(capping);
         refuseCutBonus(extras, dojoInvoice, bonusAsked, bonusUsed);
         payments.set(PosPaymentMethod::bonus, bonusUsed);
+        bonusCut = roundDouble(bonusAsked - bonusUsed);
     }
     double paidNow = 0;
     for (const auto &[method, amount] : payments.entries())
@@ -201,6 +203,8 @@ QCoro::Task<OrderStatus> OrderProvider::payDraftInvoice(QString invoiceId, doubl
     DbHandle db = co_await std::move(opening);
     auto writing = db.transaction([batch = std::move(batch)](DbConnection &c) { batch.run(c); });
     co_await std::move(writing);
+    if (cents(bonusCut) > 0)
+        _draftShortfalls.insert(invoiceId, bonusCut);
     logd(u"OrderProvider _payDraftInvoice: invoices "_s + QString::number(collected.size()) + u", lines "_s
         + QString::number(lines.paid.size()));
 

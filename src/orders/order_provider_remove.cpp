@@ -13,11 +13,13 @@ using namespace order_rows;
 namespace {
 
 // A line the menu grid may lower a unit of: nothing of it has gone to the
-// kitchen, been paid or been bound to a promotion.
-bool isOpenLine(const PosOrderItem &line)
+// kitchen, been paid or been given a promotion. With `bought`, also a line
+// whose units are bound in a deal as the units bought (the menu card counts
+// them as open).
+bool isOpenLine(const PosOrderItem &line, bool bought = false)
 {
     return isTopLevel(line) && !line.printed && !line.sentToPrint && line.status != OrderItemStatus::paid
-        && line.promoId == 0 && line.promoRelated.isEmpty() && !line.isFinal();
+        && line.promoId == 0 && (bought || line.promoRelated.isEmpty()) && !line.isFinal();
 }
 
 } // namespace
@@ -180,6 +182,15 @@ QCoro::Task<qint64> OrderProvider::removeMenuItem(PosMenu menu)
 {
     for (const PosOrderItem &line : std::as_const(_items)) {
         if (line.menuId == menu.id && isOpenLine(line)) {
+            auto lowering = clcMinus(line);
+            co_return co_await std::move(lowering);
+        }
+    }
+    // Every open unit is one bought for a deal: one unit goes as the order
+    // screen's minus takes it, giving back one deal only, never the whole
+    // line of the deal.
+    for (const PosOrderItem &line : std::as_const(_items)) {
+        if (line.menuId == menu.id && isOpenLine(line, true)) {
             auto lowering = clcMinus(line);
             co_return co_await std::move(lowering);
         }

@@ -43,6 +43,7 @@
 #include "widget/dialog_guard.h"
 #include "widget/print_queue_control.h"
 #include "widget/small_button.h"
+#include "widget/snack_bar.h"
 #include "widget/tab_button.h"
 
 #include <QCalendarWidget>
@@ -874,6 +875,46 @@ private slots:
                 .toLongLong();
         };
         QTRY_COMPARE(stored(), enumCode(OrderStatus::canceled));
+        drainLoads();
+    }
+
+    // Another till cancelled the order while the question was up: nothing
+    // is cancelled twice, and the staff read a sentence in their language,
+    // never a code or silence.
+    void aCancelNoLongerPossibleIsToldInTheStaffsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English") << u"en"_s << u"Order is not found or not valid"_s;
+        QTest::newRow("Spanish") << u"es"_s << u"Pedido no encontrado o no válido"_s;
+        QTest::newRow("Italian") << u"it"_s << u"Ordine non trovato o non valido"_s;
+    }
+
+    void aCancelNoLongerPossibleIsToldInTheStaffsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        const auto english = qScopeGuard([] {
+            AppLocalizations::setCurrent(QLocale(u"en"_s));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        });
+        AppLocalizations::setCurrent(QLocale(language));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        signIn();
+        PosOrder o = storeOrder();
+        storeInvoice(o, PosPaymentMethod::cash, 9);
+        HistoryReceipt *receipt = open(showScreen(), o.id);
+        QTRY_VERIFY(receipt->cancelButton()->isVisible() && receipt->cancelButton()->isEnabled());
+        receipt->cancelButton()->click();
+        QTRY_VERIFY(DialogGuard::confirm().isSet());
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET status = ? WHERE id = ?"_s, {enumCode(OrderStatus::canceled), o.id}));
+        SmallButton *yes = confirmDialogButton(QCoreApplication::translate("Dialogs", "Yes"));
+        QVERIFY(yes);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTRY_VERIFY(SnackBar::current(receipt));
+        QCOMPARE(SnackBar::current(receipt)->text(), message);
+        QTRY_VERIFY(!receipt->cancelButton()->isVisible());
         drainLoads();
     }
 

@@ -838,6 +838,37 @@ private slots:
         QCOMPARE(storedLines().first().quantity, 1'000'000);
     }
 
+    // Buy two, get one free on one line of six beers: the order holds a
+    // free line of two and a line of the four bought, all bound in deals.
+    // The card's minus takes off one beer as the order screen's minus does,
+    // giving back one deal only: five beers, 40.00, the promotion kept.
+    void theMinusOnUnitsBoundInADealTakesOneUnit()
+    {
+        PosPromotion deal = offer(1, u"Two plus one"_s, PromotionCustomerReceive::buyXGetYFree, u"p1"_s, 2);
+        deal.numberOfProducts = 1;
+        _promotions = {deal};
+        _lines = {menuOrderLine(u"p1"_s, 10, 6)};
+        openRestaurant({entry(u"c1"_s, kRoot, u"Drinks"_s, 0), entry(u"p1"_s, u"c1"_s, u"Beer"_s, 10)});
+        QVERIFY(runTask(_engine->applyPromocode(_engine->promo().first())));
+        QCOMPARE(_engine->total(), 40.0);
+        MenuScreen *screen = pageMenu();
+        screen->select(screen->card(u"c1"_s)->entry());
+        QPointer<MenuCard> card = screen->card(u"p1"_s);
+        QTRY_COMPARE(card->quantity().ordered, 6);
+        QVERIFY(card->showsMinus());
+
+        QTest::mouseClick(card->minusButton(), Qt::LeftButton);
+        QTRY_COMPARE(card->quantity().ordered, 5);
+        drainLoads();
+        QCOMPARE(_engine->total(), 40.0);
+        qint64 stored = 0;
+        for (const PosOrderItem &l : storedLines())
+            stored += l.quantity;
+        QCOMPARE(stored, 5);
+        QVERIFY(std::any_of(_engine->items().cbegin(), _engine->items().cend(),
+            [](const PosOrderItem &l) { return l.promoId == 1; }));
+    }
+
     // A dish sent to the kitchen, printed or given a promotion while
     // another page covers the stand-alone menu: back on the menu its card
     // shows the ordered quantity without the minus, and a tap on the minus
@@ -1266,6 +1297,63 @@ private slots:
         form.onAdd(extras[6], key);
         QCOMPARE(units(u"egg"_s) + units(u"onion"_s), 2);
         QCOMPARE(form.subtotal(), 10 + 0 + 5 * 2.0 + 1 + 0.5);
+    }
+
+    // A menu download while the form is open: an extra tapped from the
+    // chooser as it was drawn takes the price and the limits of the menu at
+    // the tap, and one taken off the menu is not added.
+    void extrasComeFromTheMenuOfTheTap_data()
+    {
+        QTest::addColumn<QString>("tap");
+        QTest::addColumn<QStringList>("after"); // "menu id:price"
+        QTest::addColumn<double>("subtotal");
+        QTest::newRow("price raised") << u"e1"_s << QStringList {u"e1:0.80"_s} << 7.8;
+        QTest::newRow("taken off") << u"e2"_s << QStringList {} << 7.0;
+        QTest::newRow("product's limit lowered to one") << u"e3"_s << QStringList {u"e3:0.50"_s} << 7.5;
+    }
+
+    void extrasComeFromTheMenuOfTheTap()
+    {
+        QFETCH(QString, tap);
+        QFETCH(QStringList, after);
+        QFETCH(double, subtotal);
+        PosMenu pizza = entry(u"p9"_s, u"c1"_s, u"Pizza"_s, 7);
+        pizza.additionsLimit = 3;
+        QList<PosMenu> extras;
+        for (const QString &id : {u"e1"_s, u"e2"_s, u"e3"_s})
+            extras.append(entry(id, u"p9"_s, id, 0.5));
+        openRestaurant(QList<PosMenu> {entry(u"c1"_s, kRoot, u"Food"_s, 0), pizza} + extras);
+        auto *form = new MenuAddForm(*_tree, {pizza, extras, 0, 0, {}}, false);
+        _nav->get()->pushPage(form);
+        settle();
+        const QString key = form->currentKey();
+
+        // The next menu download: e1 costs 0.80, e2 is gone, the pizza
+        // takes one extra only.
+        runTask(DB::rawUpdate(u"UPDATE pos_menu SET price = 0.8 WHERE id = 'e1'"_s));
+        runTask(DB::rawUpdate(u"DELETE FROM pos_menu WHERE id = 'e2'"_s));
+        runTask(DB::rawUpdate(u"UPDATE pos_menu SET additions_limit = 1 WHERE id = 'p9'"_s));
+        runTask(_tree->restaurant().getMenu());
+        settle();
+
+        const PosMenu drawn = extras.at(tap.mid(1).toInt() - 1);
+        QCOMPARE(drawn.id, tap);
+        form->onAdd(drawn, key);
+        form->onAdd(drawn, key);
+        QStringList held;
+        for (const PosOrderItem &l : form->extras(key))
+            held.append(l.menuId + u':' + QString::number(l.price * double(l.quantity), 'f', 2));
+        QCOMPARE(held, after);
+        QCOMPARE(form->subtotal(), subtotal);
+
+        runTask(form->save());
+        QTRY_COMPARE(_engine->items().size(), 1);
+        QStringList stored;
+        for (const Row &row : runTask(DB::query(u"pos_order_item"_s, {.where = u"menu_id <> 'p9'"_s})))
+            stored.append(row.value(u"menu_id"_s).toString() + u':'
+                + QString::number(
+                    row.value(u"price"_s).toDouble() * row.value(u"quantity"_s).toDouble(), 'f', 2));
+        QCOMPARE(stored, after);
     }
 
     void categoryMinimumRefusesWithItsMessage()

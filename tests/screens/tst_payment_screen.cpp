@@ -736,6 +736,7 @@ private slots:
         QTest::newRow("rest on the card terminal") << PosPaymentMethod::card << false;
         QTest::newRow("rest in cash") << PosPaymentMethod::cash << false;
         QTest::newRow("rest in cash, part payment") << PosPaymentMethod::cash << true;
+        QTest::newRow("rest on the card terminal, part payment") << PosPaymentMethod::card << true;
     }
     void aBonusCutMeanwhileIsNeverLeftDueSilently()
     {

@@ -290,9 +290,9 @@ private slots:
         QTest::addColumn<bool>("database");
         QTest::addColumn<QString>("message");
         QTest::newRow("cash, database") << true << true << kDatabaseError;
-        QTest::newRow("cash, no session") << true << false << u"session_expired"_s;
+        QTest::newRow("cash, no session") << true << false << u"Session expired"_s;
         QTest::newRow("waiter, database") << false << true << kDatabaseError;
-        QTest::newRow("waiter, no session") << false << false << u"session_expired"_s;
+        QTest::newRow("waiter, no session") << false << false << u"Session expired"_s;
     }
 
     void aFailureKeepsTheFormAndTellsWhy()

@@ -432,6 +432,68 @@ private slots:
         QCOMPARE(orderRow().value(u"split_type"_s).toLongLong(), enumCode(SplitType::person));
     }
 
+    // Another till is paid one bill of the split while this one's form is
+    // open: the new split is refused, nothing stored changes, the form stays
+    // with the staff's choice and they read why.
+    void aBillPaidElsewhereWhileTheFormIsOpenSplitsNothing_data()
+    {
+        QTest::addColumn<bool>("byPerson");
+        QTest::newRow("equal") << false;
+        QTest::newRow("by person") << true;
+    }
+
+    void aBillPaidElsewhereWhileTheFormIsOpenSplitsNothing()
+    {
+        QFETCH(bool, byPerson);
+        open({dish(u"Soup"_s, 5), dish(u"Fish"_s, 12)});
+        const QList<PosOrderItem> units = _t->engine->singleOutItems();
+        const QString soup = OrderProvider::unitKey(units.at(0), true);
+        const QString fish = OrderProvider::unitKey(units.at(1), true);
+        runTask(_t->engine->splitOrder(2, SplitType::person, {{soup, 1}, {fish, 2}}));
+        const auto splitIds = [this] {
+            QStringList ids;
+            for (const Row &row : runTask(DB::query(u"pos_order_split"_s,
+                     {.where = u"order_id = ? AND is_deleted = 0"_s, .whereArgs = {_orderId}})))
+                ids.append(row.value(u"local_id"_s).toString());
+            ids.sort();
+            return ids;
+        };
+        const QStringList before = splitIds();
+        QCOMPARE(before.size(), 2);
+
+        SplitEqualForm *equal = nullptr;
+        SplitPersonForm *person = nullptr;
+        if (byPerson) {
+            person = show(new SplitPersonForm(*_t->engine));
+            QTest::mousePress(person->keys()->key(3), Qt::LeftButton);
+        } else {
+            equal = show(new SplitEqualForm(*_t->tree, *_t->engine));
+            QTest::mousePress(equal->keys()->key(3), Qt::LeftButton);
+        }
+
+        // The other till's payment of the first bill arrives with a round.
+        PosInvoice paid;
+        paid.id = u"invoice-other-till"_s;
+        paid.restaurantId = _t->restaurantId;
+        paid.orderId = _orderId;
+        paid.person = 1;
+        paid.paymentMethod = PosPaymentMethod::cash;
+        paid.amount = 5;
+        paid.status = InvoiceStatus::paid;
+        paid.created = paid.updated = paid.paidDate = u"2025-03-03 11:30:00"_s;
+        runTask(DB::insert(u"pos_invoice"_s, paid.toJsonDB()));
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+
+        (byPerson ? person->saveButton() : equal->saveButton())->click();
+        QTRY_COMPARE(snack(), u"A bill of this order was paid meanwhile: nothing was split"_s);
+        QTRY_VERIFY(!(byPerson ? person->busy() : equal->busy()));
+        QVERIFY(formShown());
+        QCOMPARE(byPerson ? person->count() : equal->count(), 3);
+        QCOMPARE(splitIds(), before);
+        QCOMPARE(orderRow().value(u"split_person"_s).toLongLong(), 2);
+        QCOMPARE(orderRow().value(u"split_type"_s).toLongLong(), enumCode(SplitType::person));
+    }
+
     // --- the cart's bill rows ---------------------------------------------------
 
     void billRowsShowPaidAndToggleTheSelection()

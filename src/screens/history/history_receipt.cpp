@@ -4,6 +4,7 @@
 #include "helpers/async.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
+#include "orders/engine_refusals.h"
 #include "providers/history_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -548,13 +549,16 @@ QCoro::Task<> HistoryReceipt::cancel(
     QString failure;
     try {
         auto cancelling = history->cancel(order);
-        co_await std::move(cancelling);
+        // Nothing was cancelled: the order is no longer a paid one of this
+        // restaurant (cancelled or reopened meanwhile, or the session ended).
+        if (!co_await std::move(cancelling))
+            failure = engineRefusalText(u"order_not_found"_s);
     } catch (const DatabaseException &e) {
         loge(u"HistoryReceipt _cancelReceipt DatabaseException"_s, e);
         failure = tr("An error occured while recieving data");
     } catch (const std::exception &e) {
-        loge(u"HistoryReceipt _cancelReceipt error"_s, e);
-        failure = QString::fromUtf8(e.what());
+        loge(u"HistoryReceipt _cancelReceipt error"_s, refusalCode(e));
+        failure = refusalTextOr(e);
     }
     if (QWidget *where = panel ? static_cast<QWidget *>(panel) : host.data(); where && !failure.isEmpty())
         SnackBar::open(where, failure);

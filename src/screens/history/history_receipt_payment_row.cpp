@@ -5,6 +5,7 @@
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/round_double.h"
+#include "orders/engine_refusals.h"
 #include "providers/history_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -281,10 +282,10 @@ QCoro::Task<> HistoryReceiptPaymentRow::cancelInvoice(Refund refund)
         loge(u"HistoryReceipt _cancelInvoice error"_s, e);
         failure = e.code == u"invoice_not_found"_s
             ? tr("The terminal approved the refund, but its payment was not found: it is not recorded.")
-            : e.code;
+            : refusalTextOr(e);
     } catch (const std::exception &e) {
-        loge(u"HistoryReceipt _cancelInvoice error"_s, e);
-        failure = QString::fromUtf8(e.what());
+        loge(u"HistoryReceipt _cancelInvoice error"_s, refusalCode(e));
+        failure = refusalTextOr(e);
     }
     if (refund.row)
         refund.row->setBusy(false);

@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "models/helpers/print_task.h"
 #include "models/helpers/round_double.h"
+#include "orders/engine_refusals.h"
 #include "providers/history_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -269,8 +270,8 @@ QCoro::Task<> HistoryReceiptPrint::issue(InvoicePrint choice)
             loge(u"HistoryReceipt _printReceipt DatabaseException"_s, e);
             message = tr("An error occured while recieving data");
         } else {
-            loge(u"HistoryReceipt _printReceipt error"_s, e);
-            message = QString::fromUtf8(e.what());
+            loge(u"HistoryReceipt _printReceipt error"_s, refusalCode(e));
+            message = refusalTextOr(e);
         }
         if (self) {
             _busy = false;

@@ -4,6 +4,7 @@
 #include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "l10n/app_localizations.h"
+#include "orders/engine_refusals.h"
 #include "providers/restaurant_provider.h"
 #include "widget/snack_bar.h"
 
@@ -29,9 +30,10 @@ QString reportStepFailure(const QString &where, std::exception_ptr error, bool n
         // start, an address) are for the log.
         return AppLocalizations::current().networkError(e.message);
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
-        loge(where + u" error"_s, text, LogHelper::currentStack());
-        return text;
+        loge(where + u" error"_s, refusalCode(e), LogHelper::currentStack());
+        // A refusal code reads as its sentence; a text of the form's own is
+        // shown as it is.
+        return refusalTextOr(e);
     } catch (...) {
         loge(where + u" error"_s, u"unknown exception"_s, LogHelper::currentStack());
         return u"unknown exception"_s;

@@ -160,21 +160,39 @@ qint64 MenuAddForm::limitOf(const PosMenu &extra) const
     const RestaurantProvider &restaurant = _providers.restaurant();
     if (extra.dictionaryCategoryId > 0 && restaurant.dictionaryCategories().contains(extra.dictionaryCategoryId))
         return restaurant.dictionaryCategories().value(extra.dictionaryCategoryId).additionsLimit;
-    return _arg.menu.additionsLimit;
+    // The product's limit as the menu has it now.
+    const auto &menuMap = RestaurantProvider::menuMap();
+    const auto product = menuMap.constFind(_arg.menu.id);
+    return product != menuMap.cend() ? product->additionsLimit : _arg.menu.additionsLimit;
 }
 
-void MenuAddForm::onAdd(const PosMenu &entry, const QString &key, qint64 weight, double price)
+void MenuAddForm::onAdd(const PosMenu &tapped, const QString &key, qint64 weight, double price)
 {
     if (!_lines.contains(key))
         return;
     // 1. A component's option switches to that component.
-    if (_multi && entry.isOption) {
-        if (_lines.contains(entry.id)) {
-            _currentKey = entry.id;
+    if (_multi && tapped.isOption) {
+        if (_lines.contains(tapped.id)) {
+            _currentKey = tapped.id;
             refresh();
         }
         return;
     }
+    // Prices, limits and choices are the menu's as it is at the tap, never
+    // those of the moment the chooser was drawn: a menu download may have
+    // come since, and an entry taken off the menu is not added.
+    std::optional<PosMenu> current;
+    for (const PosMenu &now : _providers.restaurant().menu().value(tapped.parentId)) {
+        if (now.id == tapped.id) {
+            current = now;
+            break;
+        }
+    }
+    if (!current) {
+        logi(u"MenuAddForm _onAdd: the entry is no longer on the menu"_s);
+        return;
+    }
+    const PosMenu entry = *current;
     PosOrderItem &keyLine = _lines[key];
     // 2. The option the line carries already.
     if (entry.isOption && keyLine.menuSubId == entry.id)
@@ -193,7 +211,7 @@ void MenuAddForm::onAdd(const PosMenu &entry, const QString &key, qint64 weight,
                 return;
             if (limit >= 1) {
                 QSet<QString> group;
-                for (const PosMenu &other : std::as_const(_arg.options)) {
+                for (const PosMenu &other : _providers.restaurant().menu().value(entry.parentId)) {
                     if (!other.isOption && sameCategory(other, entry))
                         group.insert(other.id);
                 }

@@ -183,7 +183,15 @@ QCoro::Task<> SplitEqualForm::save()
     QPointer<SplitEqualForm> self(this);
     try {
         auto splitting = _engine.splitOrder(_count, SplitType::equal);
-        co_await std::move(splitting);
+        if (!co_await std::move(splitting)) {
+            // Nothing was split: the form stays, with what the staff chose.
+            if (self) {
+                _busy = false;
+                rebuild();
+                SnackBar::open(this, SplitTexts::notSplit(_engine));
+            }
+            co_return;
+        }
     } catch (const std::exception &e) {
         const QString text = SplitTexts::report(u"SplitEqualForm"_s, u"_select"_s, e);
         if (self) {

@@ -185,7 +185,15 @@ QCoro::Task<> SplitPersonForm::save()
     QPointer<SplitPersonForm> self(this);
     try {
         auto splitting = _engine.splitOrder(_count, SplitType::person, assignment);
-        co_await std::move(splitting);
+        if (!co_await std::move(splitting)) {
+            // Nothing was split: the form stays, with what the staff chose.
+            if (self) {
+                _busy = false;
+                refreshRows();
+                SnackBar::open(this, SplitTexts::notSplit(_engine));
+            }
+            co_return;
+        }
     } catch (const std::exception &e) {
         const QString text = SplitTexts::report(u"SplitPersonForm"_s, u"_select"_s, e);
         if (self) {

@@ -2,7 +2,11 @@
 
 #include "db/database_exception.h"
 #include "helpers/exceptions.h"
+#include "orders/engine_refusals.h"
+#include "orders/order_provider.h"
 #include "screens/order/order_failure.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +23,16 @@ QString SplitTexts::text(const std::exception &error)
             return tr("The order item not found, try to repeat the action");
     }
     return tr("Unexpected error ocurred");
+}
+
+QString SplitTexts::notSplit(const OrderProvider &engine)
+{
+    const QList<PosInvoice> &invoices = engine.invoices();
+    const bool billPaid = std::any_of(invoices.cbegin(), invoices.cend(),
+        [](const PosInvoice &i) { return i.person > 0 && i.status == InvoiceStatus::paid; });
+    if (billPaid)
+        return tr("A bill of this order was paid meanwhile: nothing was split");
+    return engineRefusalText(u"order_not_found"_s);
 }
 
 QString SplitTexts::bill(qint64 person)

@@ -858,9 +858,12 @@ QCoro::Task<> PaymentForm::loadPrinter()
 std::optional<double> PaymentForm::stillDue(
     const OrderProvider &engine, const QString &orderId, const QString &invoiceId, qint64 part)
 {
-    // A part payment's draft leaves the rest of the order due by design.
-    if (!invoiceId.isEmpty() || !engine.order() || engine.order()->id != orderId)
+    if (!engine.order() || engine.order()->id != orderId)
         return std::nullopt;
+    // A part payment's draft leaves the rest of the order due by design:
+    // only what the engine cut from the draft itself is still due of it.
+    if (!invoiceId.isEmpty())
+        return engine.draftShortfall(invoiceId);
     if (part >= 1) {
         const auto share = engine.parts().constFind(part);
         if (share == engine.parts().cend() || share->status == InvoiceStatus::paid || cents(share->due) <= 0)

@@ -166,10 +166,11 @@ private:
     void refreshOrderLists(bool reset);
     static void refreshOrderLists(ProviderTree &providers, bool reset);
     void failed(const std::exception &error, bool payment);
-    // What a recorded payment of the whole order or of one person's share
-    // left due, when it left anything: the staff confirmed amounts that
-    // settled it, and the engine recorded less (a bonus cut because another
-    // till lowered the balance while the card terminal took its charge).
+    // What a recorded payment of the whole order, of one person's share or
+    // of a part payment's draft left due, when it left anything: the staff
+    // confirmed amounts that settled it, and the engine recorded less (a
+    // bonus cut because another till lowered the balance while the card
+    // terminal took its charge).
     static std::optional<double> stillDue(
         const OrderProvider &engine, const QString &orderId, const QString &invoiceId, qint64 part);
     static QString stillDueText(double left);
