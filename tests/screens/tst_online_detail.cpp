@@ -1186,9 +1186,11 @@ private slots:
     void channelPostThatMayHaveArrivedIsToldSo_data()
     {
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("how"); // "no answer", "dropped" or "unreadable"
+        // "no answer", "dropped" or "unreadable" before the channel acted,
+        // "carried out" when it acted and the answer was lost
+        QTest::addColumn<QString>("how");
         for (const QString &type : {u"CANCEL"_s, u"ACCEPT"_s}) {
-            for (const QString &how : {u"no answer"_s, u"dropped"_s, u"unreadable"_s})
+            for (const QString &how : {u"no answer"_s, u"dropped"_s, u"unreadable"_s, u"carried out"_s})
                 QTest::addRow("%s, %s", qPrintable(type), qPrintable(how)) << type << how;
         }
     }
@@ -1206,7 +1208,8 @@ private slots:
         // On the host the terminal talks to now, for the first post only.
         standin::StandinServer &host = ServerUrl::useBalancer() ? _f->hosts->balancer() : _f->hosts->direct();
         host.setFault(path,
-            (how == u"dropped"_s       ? standin::Fault::drop()
+            (how == u"carried out"_s ? standin::Fault::lostAnswer()
+                    : how == u"dropped"_s       ? standin::Fault::drop()
                     : how == u"unreadable"_s ? standin::Fault::answer(200, R"({"actions":[)", "application/json")
                                              : standin::Fault::timeout())
                 .once());
@@ -1234,6 +1237,19 @@ private slots:
         QTRY_COMPARE(received(path).size(), 1);
         Network::setTimeoutSecond(std::chrono::seconds(1));
 
+        if (how == u"carried out"_s) {
+            // The read shows the channel took it: done as its answer would
+            // have done it, once, with nothing to tell.
+            if (accept) {
+                QTRY_COMPARE(queue().queue().size(), 1);
+                queue().queue().first()->callback();
+            }
+            QTRY_VERIFY(!isOpen(screen));
+            QCOMPARE(received(listPath).size(), loads + 1);
+            QCOMPARE(received(path).size(), 1);
+            QVERIFY(!MessageDialogProbe::isShown());
+            return;
+        }
         QTRY_VERIFY(MessageDialogProbe::isShown());
         QVERIFY(MessageDialogProbe::texts().contains(
             u"The channel did not confirm the action; it may have taken it. The buttons show what it allows now"_s));
