@@ -851,12 +851,17 @@ private slots:
         PrintQueueControl printing(_nav->get(), *_f->tree);
         const QString path = u"/api/order-update-status"_s;
         relay.misbehave(path, how);
-        // A time-out is fixed as the post leaves: a short one for it.
-        Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        // A time-out is fixed as the post leaves: a short one for the one
+        // held past it.
+        if (how == AnswerRelay::Misbehaviour::hold)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
         const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
         screen->confirmButton()->click();
-        QTRY_COMPARE(relay.spoiled(path), 1);
+        // Passed on, the post has its time-out: the reads that follow get
+        // the usual one.
+        QTRY_VERIFY(relay.passedOn(path) + relay.spoiled(path) >= 1);
         Network::setTimeoutSecond(std::chrono::seconds(1));
+        QTRY_COMPARE(relay.spoiled(path), 1);
 
         if (refused) {
             QTRY_VERIFY(MessageDialogProbe::isShown());
