@@ -2171,6 +2171,10 @@
         <source>Are you sure you want to send the order to an external courier provider?</source>
         <translation>¿Está seguro de que desea enviar el pedido a un proveedor externo?</translation>
     </message>
+    <message>
+        <source>The courier service did not confirm the hand-over; it may have taken the order. The order stays with the external courier</source>
+        <translation>El servicio de reparto no confirmó la entrega; puede que haya aceptado el pedido. El pedido queda con el repartidor externo</translation>
+    </message>
 </context>
 <context>
     <name>quelby::OrderActions</name>

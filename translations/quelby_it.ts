@@ -2171,6 +2171,10 @@
         <source>Are you sure you want to send the order to an external courier provider?</source>
         <translation>Sei sicuro di voler inviare l&apos;ordine a un fornitore di corrieri esterno?</translation>
     </message>
+    <message>
+        <source>The courier service did not confirm the hand-over; it may have taken the order. The order stays with the external courier</source>
+        <translation>Il servizio di consegna non ha confermato il passaggio; potrebbe aver preso l&apos;ordine. L&apos;ordine resta al corriere esterno</translation>
+    </message>
 </context>
 <context>
     <name>quelby::OrderActions</name>
