@@ -1423,6 +1423,10 @@
         <source>Enable online ordering</source>
         <translation>Activar pedidos en línea</translation>
     </message>
+    <message>
+        <source>The server did not confirm the change; it may have taken it. The button shows what the server holds now</source>
+        <translation>El servidor no confirmó el cambio; puede que lo haya aplicado. El botón muestra lo que tiene el servidor ahora</translation>
+    </message>
 </context>
 <context>
     <name>quelby::FunctionsScreen</name>

@@ -1423,6 +1423,10 @@
         <source>Enable online ordering</source>
         <translation>Abilita ordini online</translation>
     </message>
+    <message>
+        <source>The server did not confirm the change; it may have taken it. The button shows what the server holds now</source>
+        <translation>Il server non ha confermato la modifica; potrebbe averla applicata. Il pulsante mostra ciò che il server ha ora</translation>
+    </message>
 </context>
 <context>
     <name>quelby::FunctionsScreen</name>
