@@ -386,7 +386,9 @@ QCoro::Task<JsonObject> readAnswer(HttpResponse response, bool logAnswer, bool r
         if (repeatable)
             throw;
         NetworkException failure = failureOf(500,
-            QStringLiteral("The answer (HTTP %1) could not be read: %2").arg(status).arg(QString::fromUtf8(e.what())));
+            QStringLiteral("The answer (HTTP %1) could not be read: %2")
+                .arg(status)
+                .arg(QString::fromUtf8(e.what())));
         failure.mayHaveArrived = true;
         loge(QStringLiteral("Network: unreadable answer to a change"), failure.details);
         throw failure;

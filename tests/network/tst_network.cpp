@@ -578,7 +578,8 @@ private slots:
         relay.misbehave(path, how);
         Network::setTimeoutSecond(std::chrono::milliseconds(200));
         const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
-        const QByteArray body = R"({"restaurant_id":"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01","name":"Ana","guest_count":2})";
+        const QByteArray body
+            = R"({"restaurant_id":"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01","name":"Ana","guest_count":2})";
         const auto error = failure(Network::sendRequest(HttpMethod::post, path, true,
             RequestOptions().withBody(body).withIdempotency(Idempotency::notIdempotent)));
         QVERIFY(error);

@@ -3,10 +3,10 @@
 // requests and the route and call links, the order lines and the chips.
 #include "answer_relay.h"
 #include "courier_dialog_probe.h"
-#include "network/network.h"
 #include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
+#include "network/network.h"
 #include "network/order_api.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -463,9 +463,10 @@ private slots:
         QTest::addColumn<bool>("delivered"); // the second step, rather than the first
         QTest::addColumn<Relay::Misbehaviour>("how");
         for (const bool delivered : {false, true}) {
-            for (const Relay::Misbehaviour how : {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold,
-                     Relay::Misbehaviour::badGateway, Relay::Misbehaviour::gatewayTimeout,
-                     Relay::Misbehaviour::unreadable, Relay::Misbehaviour::cut, Relay::Misbehaviour::refused}) {
+            for (const Relay::Misbehaviour how :
+                {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold, Relay::Misbehaviour::badGateway,
+                    Relay::Misbehaviour::gatewayTimeout, Relay::Misbehaviour::unreadable,
+                    Relay::Misbehaviour::cut, Relay::Misbehaviour::refused}) {
                 QTest::addRow("%s, %s", delivered ? "delivered" : "delivering", qPrintable(Relay::name(how)))
                     << delivered << how;
             }
@@ -509,8 +510,8 @@ private slots:
             QTRY_VERIFY(MessageDialogProbe::isShown());
             QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
             QTRY_VERIFY(!screen->isBusy());
-            QCOMPARE(screen->statusButton()->text(),
-                delivered ? u"Mark as Delivered"_s : u"Mark as Delivering"_s);
+            QCOMPARE(
+                screen->statusButton()->text(), delivered ? u"Mark as Delivered"_s : u"Mark as Delivering"_s);
             QCOMPARE(statuses(), sent);
             return;
         }

@@ -16,12 +16,12 @@
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screens/network_failure.h"
 #include "screens/online/online_cart.h"
 #include "screens/online/online_cart_controls.h"
 #include "screens/online/online_controls.h"
 #include "screens/online/online_external_actions.h"
 #include "screens/online/online_print.h"
-#include "screens/network_failure.h"
 #include "screens/online/tables_api_screen.h"
 #include "screens/order/order_action_forms.h"
 #include "sign_in_fixture.h"
@@ -825,9 +825,10 @@ private slots:
         QTest::addColumn<bool>("table");
         QTest::addColumn<Relay::Misbehaviour>("how");
         for (const bool table : {false, true}) {
-            for (const Relay::Misbehaviour how : {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold,
-                     Relay::Misbehaviour::badGateway, Relay::Misbehaviour::gatewayTimeout,
-                     Relay::Misbehaviour::unreadable, Relay::Misbehaviour::cut, Relay::Misbehaviour::refused}) {
+            for (const Relay::Misbehaviour how :
+                {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold, Relay::Misbehaviour::badGateway,
+                    Relay::Misbehaviour::gatewayTimeout, Relay::Misbehaviour::unreadable,
+                    Relay::Misbehaviour::cut, Relay::Misbehaviour::refused}) {
                 QTest::addRow("%s, %s", table ? "table" : "order", qPrintable(Relay::name(how)))
                     << table << how;
             }
@@ -1213,10 +1214,11 @@ private slots:
         // On the host the terminal talks to now, for the first post only.
         standin::StandinServer &host = ServerUrl::useBalancer() ? _f->hosts->balancer() : _f->hosts->direct();
         host.setFault(path,
-            (how == u"carried out"_s ? standin::Fault::lostAnswer()
-                    : how == u"dropped"_s       ? standin::Fault::drop()
-                    : how == u"unreadable"_s ? standin::Fault::answer(200, R"({"actions":[)", "application/json")
-                                             : standin::Fault::timeout())
+            (how == u"carried out"_s      ? standin::Fault::lostAnswer()
+                    : how == u"dropped"_s ? standin::Fault::drop()
+                    : how == u"unreadable"_s
+                    ? standin::Fault::answer(200, R"({"actions":[)", "application/json")
+                    : standin::Fault::timeout())
                 .once());
         const bool accept = type == u"ACCEPT"_s;
         const auto send = [screen, accept] {

@@ -914,9 +914,10 @@ private slots:
             // Told that the service may have taken it, until seen; the lists
             // show the order as the engine kept it.
             QTRY_VERIFY(MessageDialogProbe::isShown());
-            QVERIFY(MessageDialogProbe::texts().contains(u"The courier service did not confirm the hand-over; it "
-                                                         u"may have taken the order. The order stays with the "
-                                                         u"external courier"_s));
+            QVERIFY(
+                MessageDialogProbe::texts().contains(u"The courier service did not confirm the hand-over; it "
+                                                     u"may have taken the order. The order stays with the "
+                                                     u"external courier"_s));
             QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
             QVERIFY(!SnackBar::current(_nav->get()));
             QTRY_VERIFY(spy.count() >= 2);

@@ -508,7 +508,8 @@ private slots:
         if (action == u"add"_s || action == u"invite"_s)
             QTRY_VERIFY(MessageDialogProbe::isShown());
         if (MessageDialogProbe::isShown()) {
-            QVERIFY2(MessageDialogProbe::texts().contains(told), qPrintable(MessageDialogProbe::texts().join(u'|')));
+            QVERIFY2(MessageDialogProbe::texts().contains(told),
+                qPrintable(MessageDialogProbe::texts().join(u'|')));
             QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
             QVERIFY(MessageDialogProbe::press(u"OK"_s));
             QTRY_VERIFY(!MessageDialogProbe::isShown());

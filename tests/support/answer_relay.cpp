@@ -149,17 +149,19 @@ void AnswerRelay::passOn(Exchange *exchange, qsizetype headEnd, qsizetype bodySi
         + "Connection: close\r\n\r\n";
     const QByteArray forwarded = head + exchange->request.mid(headEnd + 4, bodySize);
     connect(upstream, &QTcpSocket::connected, this, [upstream, forwarded] { upstream->write(forwarded); });
-    connect(upstream, &QTcpSocket::readyRead, this, [upstream, exchange] { exchange->answer += upstream->readAll(); });
+    connect(upstream, &QTcpSocket::readyRead, this,
+        [upstream, exchange] { exchange->answer += upstream->readAll(); });
     connect(upstream, &QTcpSocket::disconnected, this, [this, upstream, exchange] {
         exchange->answer += upstream->readAll();
         answer(exchange);
     });
-    connect(upstream, &QTcpSocket::errorOccurred, this, [this, upstream, exchange](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::RemoteHostClosedError)
-            return; // the disconnection follows
-        exchange->answer += upstream->readAll();
-        answer(exchange);
-    });
+    connect(upstream, &QTcpSocket::errorOccurred, this,
+        [this, upstream, exchange](QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::RemoteHostClosedError)
+                return; // the disconnection follows
+            exchange->answer += upstream->readAll();
+            answer(exchange);
+        });
     upstream->connectToHost(_upstreamHost, _upstreamPort);
 }
 

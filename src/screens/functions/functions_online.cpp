@@ -7,10 +7,10 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "screens/functions/function_item.h"
-#include "screens/network_failure.h"
 #include "screens/login/step_failure.h"
-#include "widget/snack_bar.h"
+#include "screens/network_failure.h"
 #include "widget/follow_language.h"
+#include "widget/snack_bar.h"
 #include "widget/theme.h"
 
 #include <QLabel>

@@ -506,8 +506,9 @@ QCoro::Task<> OrderActionButton::sendToExternal(ProviderTree &providers, OrderSt
 
 QString OrderActionButton::handOverUnconfirmedText()
 {
-    return tr("The courier service did not confirm the hand-over; it may have taken the order. The order stays "
-              "with the external courier");
+    return tr(
+        "The courier service did not confirm the hand-over; it may have taken the order. The order stays "
+        "with the external courier");
 }
 
 } // namespace quelby
