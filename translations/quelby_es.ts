@@ -1431,6 +1431,10 @@
         <source>Enable online ordering</source>
         <translation>Activar pedidos en línea</translation>
     </message>
+    <message>
+        <source>The server did not confirm the change; it may have taken it. The button shows what the server holds now</source>
+        <translation>El servidor no confirmó el cambio; puede que lo haya aplicado. El botón muestra lo que tiene el servidor ahora</translation>
+    </message>
 </context>
 <context>
     <name>quelby::FunctionsScreen</name>
@@ -2178,6 +2182,10 @@
     <message>
         <source>Are you sure you want to send the order to an external courier provider?</source>
         <translation>¿Está seguro de que desea enviar el pedido a un proveedor externo?</translation>
+    </message>
+    <message>
+        <source>The courier service did not confirm the hand-over; it may have taken the order. The order stays with the external courier</source>
+        <translation>El servicio de reparto no confirmó la entrega; puede que haya aceptado el pedido. El pedido queda con el repartidor externo</translation>
     </message>
 </context>
 <context>

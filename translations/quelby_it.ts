@@ -1431,6 +1431,10 @@
         <source>Enable online ordering</source>
         <translation>Abilita ordini online</translation>
     </message>
+    <message>
+        <source>The server did not confirm the change; it may have taken it. The button shows what the server holds now</source>
+        <translation>Il server non ha confermato la modifica; potrebbe averla applicata. Il pulsante mostra ciò che il server ha ora</translation>
+    </message>
 </context>
 <context>
     <name>quelby::FunctionsScreen</name>
@@ -2178,6 +2182,10 @@
     <message>
         <source>Are you sure you want to send the order to an external courier provider?</source>
         <translation>Sei sicuro di voler inviare l&apos;ordine a un fornitore di corrieri esterno?</translation>
+    </message>
+    <message>
+        <source>The courier service did not confirm the hand-over; it may have taken the order. The order stays with the external courier</source>
+        <translation>Il servizio di consegna non ha confermato il passaggio; potrebbe aver preso l&apos;ordine. L&apos;ordine resta al corriere esterno</translation>
     </message>
 </context>
 <context>

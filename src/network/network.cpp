@@ -368,6 +368,33 @@ QCoro::Task<JsonObject> readResult(HttpResponse response, bool logAnswer)
     co_return answer;
 }
 
+// The answer rules for a request of its kind. A change the server may not
+// see twice (`repeatable` false) that was answered 2xx has been carried out
+// whatever its body holds: a body that cannot be read (a gateway's page, an
+// answer cut short) tells nothing of the outcome, so the caller learns that
+// it may have happened, never a parser's message, and never repeats it
+// blindly. A read, or a post a repeat cannot harm, keeps the plain error.
+QCoro::Task<JsonObject> readAnswer(HttpResponse response, bool logAnswer, bool repeatable)
+{
+    const int status = response.statusCode;
+    QCoro::Task<JsonObject> reading = readResult(std::move(response), logAnswer);
+    try {
+        co_return co_await std::move(reading);
+    } catch (const NetworkException &) {
+        throw;
+    } catch (const ModelError &e) {
+        if (repeatable)
+            throw;
+        NetworkException failure = failureOf(500,
+            QStringLiteral("The answer (HTTP %1) could not be read: %2")
+                .arg(status)
+                .arg(QString::fromUtf8(e.what())));
+        failure.mayHaveArrived = true;
+        loge(QStringLiteral("Network: unreadable answer to a change"), failure.details);
+        throw failure;
+    }
+}
+
 QCoro::Task<QList<QHostAddress>> systemResolve(QString host)
 {
     // Named, never a temporary of the co_await: GCC 12 destroyed the lambda
@@ -432,8 +459,10 @@ QCoro::Task<JsonObject> Network::sendRequest(
         how.verb = HttpRequest::Method::delete_;
         break;
     }
+    const bool repeatableHow = how.repeatable;
     HttpResponse response = co_await exchange(std::move(path), std::move(how));
-    QCoro::Task<JsonObject> reading = readResult(std::move(response), !options.answerCarriesToken);
+    QCoro::Task<JsonObject> reading
+        = readAnswer(std::move(response), !options.answerCarriesToken, repeatableHow);
     co_return co_await std::move(reading);
 }
 
@@ -489,8 +518,9 @@ QCoro::Task<JsonObject> Network::sendFile(
     how.verb = HttpRequest::Method::post;
     how.body = std::move(form);
     how.contentType = "multipart/form-data; boundary=" + boundary;
+    const bool repeatableHow = how.repeatable;
     HttpResponse response = co_await exchange(std::move(path), std::move(how));
-    QCoro::Task<JsonObject> reading = readResult(std::move(response), true);
+    QCoro::Task<JsonObject> reading = readAnswer(std::move(response), true, repeatableHow);
     co_return co_await std::move(reading);
 }
 
@@ -560,7 +590,12 @@ JsonObject Network::getResult(HttpResponse response, bool logAnswer)
     }
     // The server may echo the request, typed password and all: what the
     // details (and so the log) keep of the body is redacted first.
-    const NetworkException failure = failureOf(code, toPrettyJson(bodyExcerpt(redactOutsideText(text))));
+    NetworkException failure = failureOf(code, toPrettyJson(bodyExcerpt(redactOutsideText(text))));
+    // A gateway's word, not the server's: it lost the server's answer (502)
+    // or gave up waiting for it (504) after passing the request on, so the
+    // server may have acted. A 503 says the request was not taken.
+    failure.mayHaveArrived = status == NetworkExceptionMsg::badGateway.code
+        || status == NetworkExceptionMsg::gatewayTimeout.code;
     loge(QStringLiteral("Network response error status %1").arg(status), failure.toString());
     throw failure;
 }

@@ -78,8 +78,11 @@ struct RequestOptions
 // The one way to the server. Every request goes to the current base address
 // (ServerUrl), carries the fixed header set and, when asked, the session's
 // bearer token, must be answered completely within its time-out, and fails
-// only with NetworkException (or, for a 2xx answer that is no JSON object, with
-// the JSON reader's error).
+// only with NetworkException (or, for a 2xx answer to a read that is no JSON
+// object, with the JSON reader's error). A failure says whether the server
+// may have acted (`mayHaveArrived`): no answer, a time-out, a connection lost
+// after sending, a gateway's 502 or 504, and an unreadable 2xx answer to a
+// change; only the server's readable answer is a success or a refusal.
 class Network
 {
 public:

@@ -3,6 +3,7 @@
 // steps with the hand-over to an outside delivery service.
 #include "db/db.h"
 #include "helpers/async.h"
+#include "helpers/exceptions.h"
 #include "helpers/log_helper.h"
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
@@ -12,6 +13,7 @@
 #include "stores/like_pattern.h"
 #include "sync/sync_provider.h"
 
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -536,13 +538,28 @@ QCoro::Task<bool> OrderProvider::sendToExternal(QString orderId)
             return DB::query(table, {.where = where, .whereArgs = args, .order = order});
         });
     co_await std::move(filling);
-    auto sending = OrderApi::orderToExternal(*request);
-    const QString status = co_await std::move(sending);
-    // Only an accepted hand-over takes the order from this restaurant's couriers.
-    if (status != u"ok") {
+    QString status;
+    std::optional<NetworkException> unconfirmed;
+    try {
+        auto sending = OrderApi::orderToExternal(*request);
+        status = co_await std::move(sending);
+    } catch (const NetworkException &e) {
+        if (!e.mayHaveArrived)
+            throw;
+        unconfirmed = e;
+    }
+    // Only an accepted hand-over takes the order from this restaurant's
+    // couriers. One whose answer is not the server's readable word may have
+    // booked the service's courier, and nothing can be asked about it: the
+    // order is written down as handed over, so that a second hand-over
+    // never books a second courier, and the caller learns that it may have
+    // happened.
+    if (!unconfirmed && status != u"ok") {
         logd(u"OrderProvider sendToExternal refused: "_s + status.left(64));
         co_return false;
     }
+    if (unconfirmed)
+        logi(u"OrderProvider sendToExternal: no readable answer, the order is kept as handed over"_s);
     const QString updated = now();
     auto opening = DB::getDb();
     DbHandle db = co_await std::move(opening);
@@ -568,6 +585,8 @@ QCoro::Task<bool> OrderProvider::sendToExternal(QString orderId)
     }
     auto markingAfter = SyncProvider::skipOrder(id);
     co_await std::move(markingAfter);
+    if (unconfirmed)
+        throw *unconfirmed;
     co_return true;
 }
 

@@ -1,3 +1,4 @@
+#include "answer_relay.h"
 #include "console_capture.h"
 #include "fake_clock.h"
 #include "helpers/exceptions.h"
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -65,6 +67,7 @@ const QString kServerTrouble
 } // namespace
 
 Q_DECLARE_METATYPE(Trouble)
+Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 Q_DECLARE_METATYPE(quelby::standin::Fault)
 Q_DECLARE_METATYPE(std::optional<quelby::standin::Fault>)
 
@@ -541,6 +544,63 @@ private slots:
             RequestOptions().withBody("{}").withTimeout(1).withIdempotency(Idempotency::notIdempotent)));
         QVERIFY(error);
         QCOMPARE(error->mayHaveArrived, mayHaveArrived);
+    }
+
+    // The server acted on a change, and what came back is not its readable
+    // word: the caller learns that it may have happened, with the server
+    // trouble sentence, never a parser's message. A refusal read out is
+    // still a refusal, and a read keeps the plain error of its answer.
+    void anAnswerThatIsNotTheServersWordMayHaveArrived_data()
+    {
+        using Relay = test::AnswerRelay;
+        QTest::addColumn<Relay::Misbehaviour>("how");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("mayHaveArrived");
+        QTest::addColumn<int>("acted");
+        QTest::newRow("dropped") << Relay::Misbehaviour::drop << 500 << true << 1;
+        QTest::newRow("held past the time-out") << Relay::Misbehaviour::hold << 500 << true << 1;
+        QTest::newRow("502") << Relay::Misbehaviour::badGateway << 502 << true << 1;
+        QTest::newRow("504") << Relay::Misbehaviour::gatewayTimeout << 504 << true << 1;
+        QTest::newRow("unreadable body") << Relay::Misbehaviour::unreadable << 500 << true << 1;
+        QTest::newRow("cut body") << Relay::Misbehaviour::cut << 500 << true << 1;
+        QTest::newRow("refused") << Relay::Misbehaviour::refused << 400 << false << 0;
+    }
+    void anAnswerThatIsNotTheServersWordMayHaveArrived()
+    {
+        QFETCH(test::AnswerRelay::Misbehaviour, how);
+        QFETCH(int, code);
+        QFETCH(bool, mayHaveArrived);
+        QFETCH(int, acted);
+        _hosts->signIn();
+        test::AnswerRelay relay(_hosts->balancer().baseUrl());
+        _hosts->pointBalancerAt(relay.baseUrl());
+        const QString path = u"/api/user-queue/add"_s;
+        relay.misbehave(path, how);
+        Network::setTimeoutSecond(std::chrono::milliseconds(200));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        const QByteArray body
+            = R"({"restaurant_id":"5b0f8a7e-1c2d-4e3f-8a9b-0c1d2e3f4a01","name":"Ana","guest_count":2})";
+        const auto error = failure(Network::sendRequest(HttpMethod::post, path, true,
+            RequestOptions().withBody(body).withIdempotency(Idempotency::notIdempotent)));
+        QVERIFY(error);
+        QCOMPARE(error->code, code);
+        QCOMPARE(error->mayHaveArrived, mayHaveArrived);
+        if (code != 400)
+            QCOMPARE(error->message, kServerTrouble);
+        QCOMPARE(relay.passedOn(path), acted);
+        QCOMPARE(_hosts->balancer().requests(path).size() + _hosts->direct().requests(path).size(), acted);
+
+        // The same answer to a read is no arrival of anything.
+        if (how == test::AnswerRelay::Misbehaviour::unreadable) {
+            relay.misbehave(u"/app-data"_s, how);
+            bool plain = false;
+            try {
+                runTask(Network::sendRequest(HttpMethod::get, u"/app-data"_s, false));
+            } catch (const ModelError &) {
+                plain = true;
+            }
+            QVERIFY(plain);
+        }
     }
 
     void aRequestNeverSentIsNoArrival()

@@ -2,6 +2,7 @@
 // with the stand-in server: payment into invoices, part payments, closing and
 // clearing, the kitchen and courier steps, the customer, delivery zones and
 // rates, and a payment that survives the process being killed.
+#include "answer_relay.h"
 #include "db/db.h"
 #include "fake_clock.h"
 #include "helpers/exceptions.h"
@@ -87,6 +88,7 @@ QStringList invoiceTexts(const QString &orderId)
 Q_DECLARE_METATYPE(std::function<void(quelby::OrderProvider &)>)
 Q_DECLARE_METATYPE(quelby::PaymentMethodAmounts)
 Q_DECLARE_METATYPE(quelby::OrderCloseReason)
+Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestOrderPayment : public QObject
 {
@@ -1148,6 +1150,65 @@ private slots:
         QCOMPARE(row.value(u"sync_date"_s).toLongLong(), 0);
         QVERIFY(_engine->isExternal());
         QVERIFY(SyncProvider::skippedOrders().contains(_orderId));
+        QCOMPARE(reloadedState(), stateOf(*_engine));
+    }
+
+    // A hand-over whose answer is not the service's readable word, after the
+    // service took the order: nothing can be asked about it, so the order is
+    // kept as handed over (a second hand-over would book a second courier)
+    // and the caller learns that it may have happened. A refusal read out
+    // hands nothing over.
+    void handOverWithoutAReadableAnswerIsKeptAndNeverSentTwice_data()
+    {
+        using Relay = test::AnswerRelay;
+        QTest::addColumn<Relay::Misbehaviour>("how");
+        QTest::newRow("dropped") << Relay::Misbehaviour::drop;
+        QTest::newRow("held past the time-out") << Relay::Misbehaviour::hold;
+        QTest::newRow("502") << Relay::Misbehaviour::badGateway;
+        QTest::newRow("504") << Relay::Misbehaviour::gatewayTimeout;
+        QTest::newRow("unreadable body") << Relay::Misbehaviour::unreadable;
+        QTest::newRow("cut body") << Relay::Misbehaviour::cut;
+        QTest::newRow("refused") << Relay::Misbehaviour::refused;
+    }
+
+    void handOverWithoutAReadableAnswerIsKeptAndNeverSentTwice()
+    {
+        QFETCH(test::AnswerRelay::Misbehaviour, how);
+        const bool refused = how == test::AnswerRelay::Misbehaviour::refused;
+        open({{dish(u"d1"_s, 10), 1}}, 2);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET courier_id = 'u-rider', courier_type = 2 WHERE id = ?"_s, {_orderId}));
+        reopen();
+        test::AnswerRelay relay(_hosts->balancer().baseUrl());
+        _hosts->pointBalancerAt(relay.baseUrl());
+        relay.misbehave(kExternalPath, how);
+        if (how == test::AnswerRelay::Misbehaviour::hold)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        const Row before = orderRow();
+        std::optional<NetworkException> failure;
+        try {
+            runTask(_engine->sendToExternal());
+        } catch (const NetworkException &e) {
+            failure = e;
+        }
+        QVERIFY(failure);
+        QCOMPARE(failure->mayHaveArrived, !refused);
+        const QStringList handed = _hosts->balancer().state().restaurants().handedOver();
+        if (refused) {
+            QVERIFY(handed.isEmpty());
+            QCOMPARE(orderRow(), before);
+            QVERIFY(!_engine->isExternal());
+            return;
+        }
+        // The service has the order once, and so has the till.
+        QCOMPARE(handed, QStringList {_orderId});
+        QCOMPARE(relay.passedOn(kExternalPath), 1);
+        const Row row = orderRow();
+        QCOMPARE(row.value(u"courier_type"_s).toInt(), 4);
+        QCOMPARE(row.value(u"courier_id"_s).toString(), QString());
+        QCOMPARE(row.value(u"sync_date"_s).toLongLong(), 0);
+        QVERIFY(_engine->isExternal());
         QCOMPARE(reloadedState(), stateOf(*_engine));
     }
 

@@ -1,9 +1,11 @@
 // The cash desk: closing the cash shift and the waiter shift, cash
 // movements and the functions menu, against the stand-in server on
 // 127.0.0.1 and stand-in printers on loopback.
+#include "answer_relay.h"
 #include "db/db.h"
 #include "helpers/async.h"
 #include "l10n/app_localizations.h"
+#include "message_dialog_probe.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_area.h"
 #include "models/pos_cash_shift.h"
@@ -15,6 +17,7 @@
 #include "models/pos_user.h"
 #include "models/pos_user_shift.h"
 #include "navigator_fixture.h"
+#include "network/network.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -61,6 +64,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -93,6 +97,8 @@ struct LoginPage : QWidget
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestCashDesk : public QObject
 {
@@ -1152,6 +1158,57 @@ private slots:
         QCOMPARE(again->online()->tile()->endMark(), FunctionItem::EndMark::warning);
         QCOMPARE(again->online()->tile()->label(), u"Online ordering"_s);
         QVERIFY(again->online()->tile()->isInert());
+    }
+
+    // A switch whose answer is not the server's readable word, after the
+    // server switched: the setting is read again and the tile shows what the
+    // server holds; the staff are told, and nothing is sent again. A refusal
+    // read out leaves the tile as it was.
+    void onlineOrderingSwitchSpoiledAfterTheServerActed_data()
+    {
+        using Relay = AnswerRelay;
+        QTest::addColumn<Relay::Misbehaviour>("how");
+        for (const Relay::Misbehaviour how : {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold,
+                 Relay::Misbehaviour::badGateway, Relay::Misbehaviour::gatewayTimeout,
+                 Relay::Misbehaviour::unreadable, Relay::Misbehaviour::cut, Relay::Misbehaviour::refused})
+            QTest::addRow("%s", qPrintable(Relay::name(how))) << how;
+    }
+
+    void onlineOrderingSwitchSpoiledAfterTheServerActed()
+    {
+        QFETCH(AnswerRelay::Misbehaviour, how);
+        const bool refused = how == AnswerRelay::Misbehaviour::refused;
+        signIn(Role::manager);
+        AnswerRelay relay(_f->hosts->balancer().baseUrl());
+        _f->hosts->pointBalancerAt(relay.baseUrl());
+        auto *menu = new FunctionsList(_f->platform.context, *_f->tree, false);
+        navigator()->pushPage(menu);
+        FunctionsOnline *online = menu->online();
+        QVERIFY(online);
+        QTRY_VERIFY(online->settings() && !online->isBusy());
+        QCOMPARE(online->tile()->label(), u"Disable online ordering"_s);
+        const QString path = u"/api/settings"_s;
+        relay.misbehave(path, how);
+        if (how == AnswerRelay::Misbehaviour::hold)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        online->tile()->click();
+        QTRY_VERIFY(relay.passedOn(path) + relay.spoiled(path) >= 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+        QTRY_COMPARE(relay.spoiled(path), 1);
+        QTRY_VERIFY(!online->isBusy());
+        const auto posted = _f->hosts->balancer().requests(path) + _f->hosts->direct().requests(path);
+        QCOMPARE(posted.size(), refused ? 0 : 1);
+        if (refused) {
+            QCOMPARE(online->tile()->label(), u"Disable online ordering"_s);
+            QVERIFY(!MessageDialogProbe::isShown());
+            return;
+        }
+        QTRY_VERIFY(MessageDialogProbe::isShown());
+        QVERIFY(MessageDialogProbe::texts().contains(FunctionsOnline::unconfirmedText()));
+        QTRY_COMPARE(online->tile()->label(), u"Enable online ordering"_s);
+        QVERIFY(!online->settings()->enableCardPayment);
+        QVERIFY(MessageDialogProbe::press(u"OK"_s));
     }
 
     // In a wide window a tile closes the menu's dialog and opens its form in

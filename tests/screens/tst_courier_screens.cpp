@@ -1,10 +1,12 @@
 // The courier app against the stand-in server: the two lists and their
 // cards, the order screen's status button from ready to delivered, the map
 // requests and the route and call links, the order lines and the chips.
+#include "answer_relay.h"
 #include "courier_dialog_probe.h"
 #include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
 #include "navigator_fixture.h"
+#include "network/network.h"
 #include "network/order_api.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
@@ -32,6 +34,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -56,6 +59,8 @@ PosOrderItem line(qint64 id, const QString &name, double price, qint64 quantity,
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestCourierScreens : public QObject
 {
@@ -468,6 +473,81 @@ private slots:
         QVERIFY(!screen->isBusy());
         QCOMPARE(_nav->get()->currentPage(), screen);
         QCOMPARE(screen->statusButton()->text(), u"Mark as Delivering"_s);
+    }
+
+    // A step whose answer is not the server's readable word, after the
+    // server took it: the order is read again and the screen shows the step
+    // the server holds (on its way, or the finish), as the answer would have
+    // made it; the step is never sent a second time. A refusal the server
+    // reads out leaves the order where it was.
+    void statusChangeSpoiledAfterTheServerActedShowsTheServersStep_data()
+    {
+        using Relay = AnswerRelay;
+        QTest::addColumn<bool>("delivered"); // the second step, rather than the first
+        QTest::addColumn<Relay::Misbehaviour>("how");
+        for (const bool delivered : {false, true}) {
+            for (const Relay::Misbehaviour how :
+                {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold, Relay::Misbehaviour::badGateway,
+                    Relay::Misbehaviour::gatewayTimeout, Relay::Misbehaviour::unreadable,
+                    Relay::Misbehaviour::cut, Relay::Misbehaviour::refused}) {
+                QTest::addRow("%s, %s", delivered ? "delivered" : "delivering", qPrintable(Relay::name(how)))
+                    << delivered << how;
+            }
+        }
+    }
+
+    void statusChangeSpoiledAfterTheServerActedShowsTheServersStep()
+    {
+        QFETCH(bool, delivered);
+        QFETCH(AnswerRelay::Misbehaviour, how);
+        const bool refused = how == AnswerRelay::Misbehaviour::refused;
+        AnswerRelay relay(server().baseUrl());
+        _f->hosts->pointBalancerAt(relay.baseUrl());
+        const auto statuses = [this] {
+            QList<qint64> codes;
+            for (const auto &r : server().requests(kStatusPath) + _f->hosts->direct().requests(kStatusPath))
+                codes << QJsonDocument::fromJson(r.body).object().value(u"status_kitchen"_s).toInteger();
+            return codes;
+        };
+        OrderCourierScreen *screen = openOrder(kReady);
+        QVERIFY(screen->statusButton());
+        QList<qint64> sent;
+        if (delivered) {
+            screen->confirm(true);
+            QTRY_COMPARE(screen->statusButton()->text(), u"Mark as Delivered"_s);
+            QVERIFY(!screen->isBusy());
+            sent << 3;
+        }
+        relay.misbehave(kStatusPath, how);
+        // A time-out is fixed as the post leaves: a short one for the one
+        // held past it.
+        if (how == AnswerRelay::Misbehaviour::hold)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        screen->confirm(true);
+        QTRY_VERIFY(relay.passedOn(kStatusPath) + relay.spoiled(kStatusPath) >= (delivered ? 2 : 1));
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+        QTRY_COMPARE(relay.spoiled(kStatusPath), 1);
+
+        if (refused) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
+            QTRY_VERIFY(!screen->isBusy());
+            QCOMPARE(
+                screen->statusButton()->text(), delivered ? u"Mark as Delivered"_s : u"Mark as Delivering"_s);
+            QCOMPARE(statuses(), sent);
+            return;
+        }
+        sent << (delivered ? 4 : 3);
+        if (delivered) {
+            QTRY_VERIFY(qobject_cast<FinishCourierScreen *>(_nav->get()->currentPage()));
+        } else {
+            QTRY_VERIFY(!screen->isBusy() && screen->statusButton()->text() == u"Mark as Delivered"_s);
+            QCOMPARE(_nav->get()->currentPage(), screen);
+        }
+        settle();
+        QVERIFY(!MessageDialogProbe::isShown());
+        QCOMPARE(statuses(), sent);
     }
 
     void zoomStopsAtOneAndTwenty()

@@ -1,6 +1,7 @@
 // The online order detail against the stand-in server: rows of an order and
 // of a table, quantity steps, save, confirm with its kitchen tickets and
 // receipts, cancel, failures, and the outside channel's actions.
+#include "answer_relay.h"
 #include "db/db.h"
 #include "escpos_render.h"
 #include "message_dialog_probe.h"
@@ -15,6 +16,7 @@
 #include "providers/restaurant_provider.h"
 #include "restaurant_fixture.h"
 #include "run_task.h"
+#include "screens/network_failure.h"
 #include "screens/online/online_cart.h"
 #include "screens/online/online_cart_controls.h"
 #include "screens/online/online_controls.h"
@@ -139,6 +141,7 @@ PrinterSettings printer(qint64 id, bool kitchen, QList<qint64> stations)
 } // namespace
 
 Q_DECLARE_METATYPE(QJsonObject)
+Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestOnlineDetail : public QObject
 {
@@ -616,9 +619,10 @@ private slots:
                                 << QStringList {u"retry"_s, u"Continue offline"_s};
         QTest::newRow("no status") << u"/api/order-update-status"_s << 200 << QByteArray(R"({"errors":[]})")
                                    << QStringList {u"retry"_s, u"Continue offline"_s};
+        // An unreadable answer is not the server's word: the confirm may
+        // have happened, and is read again rather than retried.
         QTest::newRow("unreadable") << u"/api/order-update-status"_s << 200
-                                    << QByteArray(R"({"status":"ok",)")
-                                    << QStringList {u"retry"_s, u"Continue offline"_s};
+                                    << QByteArray(R"({"status":"ok",)") << QStringList {u"OK"_s};
         QTest::newRow("status not a text")
             << u"/api/order-update-status"_s << 200 << QByteArray(R"({"status":{"ok":true}})")
             << QStringList {u"retry"_s, u"Continue offline"_s};
@@ -644,6 +648,11 @@ private slots:
         QVERIFY(screen->confirmButton()->isEnabled());
         if (status == 401)
             return;
+        if (buttons == QStringList {u"OK"_s}) {
+            QVERIFY(MessageDialogProbe::texts().contains(NetworkFailure::orderReadAgainText()));
+            QCOMPARE(received(path).size(), 1);
+            return;
+        }
         QVERIFY(MessageDialogProbe::press(u"retry"_s));
         QTRY_VERIFY(!queue().queue().isEmpty());
         QCOMPARE(received(path).size(), 2);
@@ -698,8 +707,9 @@ private slots:
     }
 
     // A save, confirm or cancel whose answer was lost may have been carried
-    // out: the staff are told so, the order (or the table) is read again, and
-    // only what that read shows did not happen is offered again. The server
+    // out: the order (or the table) is read again; a confirm or cancel that
+    // read shows carried out is finished, anything else is told to the
+    // staff, and only what the read shows did not happen is offered again. The server
     // either acted before the answer was lost, or had the connection dropped
     // once the post was read.
     void postWhoseAnswerWasLostReadsTheOrderAgain_data()
@@ -765,6 +775,16 @@ private slots:
         QTRY_COMPARE(received(path).size(), 1);
         Network::setTimeoutSecond(std::chrono::seconds(1));
 
+        if (carriedOut && action != u"save"_s) {
+            // The read shows the confirm or cancel carried out: the screen
+            // does what the answer would have made it do (without a
+            // printer, a confirm closes at once), and sends nothing again.
+            QTRY_VERIFY(!isOpen(screen));
+            QTRY_COMPARE(received(readPath).size(), reads + 1);
+            QVERIFY(!MessageDialogProbe::isShown());
+            QCOMPARE(received(path).size(), 1);
+            return;
+        }
         // Told, once the order has been read again; no retry of the post.
         QTRY_VERIFY(MessageDialogProbe::isShown());
         QVERIFY(
@@ -786,15 +806,84 @@ private slots:
             QVERIFY(screen->editButton()->isVisible() && screen->editButton()->isEnabled());
             return;
         }
-        // A confirm or cancel carried out is not offered again.
-        QCOMPARE(screen->confirmButton()->isVisible(), !carriedOut);
-        QCOMPARE(screen->cancelButton()->isVisible(), !carriedOut);
-        if (carriedOut)
-            return;
+        // What was not carried out is offered again.
+        QVERIFY(screen->confirmButton()->isVisible() && screen->cancelButton()->isVisible());
         QVERIFY(screen->confirmButton()->isEnabled());
         post();
         QTRY_COMPARE(received(path).size(), 2);
         QTRY_VERIFY(!isOpen(screen));
+    }
+
+    // A confirm whose answer is not the server's readable word, after the
+    // server confirmed: the order is read again and, shown confirmed, gets
+    // its kitchen ticket once, as the answer would have given it; the
+    // confirm is never sent again. A refusal the server reads out prints
+    // nothing and offers "retry".
+    void confirmWhoseAnswerWasSpoiledPrintsTheTicketOnce_data()
+    {
+        using Relay = AnswerRelay;
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<Relay::Misbehaviour>("how");
+        for (const bool table : {false, true}) {
+            for (const Relay::Misbehaviour how :
+                {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold, Relay::Misbehaviour::badGateway,
+                    Relay::Misbehaviour::gatewayTimeout, Relay::Misbehaviour::unreadable,
+                    Relay::Misbehaviour::cut, Relay::Misbehaviour::refused}) {
+                QTest::addRow("%s, %s", table ? "table" : "order", qPrintable(Relay::name(how)))
+                    << table << how;
+            }
+        }
+    }
+    void confirmWhoseAnswerWasSpoiledPrintsTheTicketOnce()
+    {
+        QFETCH(bool, table);
+        QFETCH(AnswerRelay::Misbehaviour, how);
+        const bool refused = how == AnswerRelay::Misbehaviour::refused;
+        standin::StandinPrinter device;
+        QVERIFY(device.start());
+        PrinterSettings kitchen = printer(1, true, {1, 2});
+        kitchen.printerWifiPort = device.port();
+        addPrinters({kitchen, printer(2, false, {})});
+        AnswerRelay relay(server().baseUrl());
+        _f->hosts->pointBalancerAt(relay.baseUrl());
+        // Order ...0002, new, holds one steak; on table T1 it stands beside
+        // the confirmed order ...0001.
+        TablesApiScreen *screen = table ? open(QString(), kTableT1) : open(kOrderB, kTableT1);
+        PrintQueueControl printing(_nav->get(), *_f->tree);
+        const QString path = u"/api/order-update-status"_s;
+        relay.misbehave(path, how);
+        // A time-out is fixed as the post leaves: a short one for the one
+        // held past it.
+        if (how == AnswerRelay::Misbehaviour::hold)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        screen->confirmButton()->click();
+        // Passed on, the post has its time-out: the reads that follow get
+        // the usual one.
+        QTRY_VERIFY(relay.passedOn(path) + relay.spoiled(path) >= 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+        QTRY_COMPARE(relay.spoiled(path), 1);
+
+        if (refused) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QVERIFY(MessageDialogProbe::buttons().contains(u"retry"_s));
+            QCOMPARE(received(path).size(), 0);
+            QVERIFY(isOpen(screen));
+            settle();
+            QCOMPARE(device.documentCount(), 0);
+            return;
+        }
+        // The server acted once; the kitchen gets its ticket once and the
+        // screen closes when it is printed.
+        QTRY_COMPARE(device.documentCount(), 1);
+        QTRY_VERIFY(!isOpen(screen));
+        const QString paper = standin::renderEscPos(device.documents().first(), 48);
+        QVERIFY2(paper.contains(u"Grilled"_s) || paper.contains(u"G r i l l e d"_s), qPrintable(paper));
+        settle();
+        QCOMPARE(received(path).size(), 1);
+        QCOMPARE(relay.passedOn(path), 1);
+        QCOMPARE(device.documentCount(), 1);
+        QVERIFY(!MessageDialogProbe::isShown());
     }
 
     // ---- printing rules
@@ -987,7 +1076,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("401") << 401 << QByteArray("no");
-        QTest::newRow("unreadable") << 200 << QByteArray(R"({"actions":[)");
+        // (An unreadable answer may have reached the channel:
+        // channelPostThatMayHaveArrivedIsToldSo.)
         QTest::newRow("actions not a list") << 200 << QByteArray(R"({"actions":"none"})");
     }
 
@@ -1102,17 +1192,19 @@ private slots:
     void channelPostThatMayHaveArrivedIsToldSo_data()
     {
         QTest::addColumn<QString>("type");
-        QTest::addColumn<bool>("dropped");
-        QTest::newRow("cancel, no answer") << u"CANCEL"_s << false;
-        QTest::newRow("cancel, dropped after the post") << u"CANCEL"_s << true;
-        QTest::newRow("accept, no answer") << u"ACCEPT"_s << false;
-        QTest::newRow("accept, dropped after the post") << u"ACCEPT"_s << true;
+        // "no answer", "dropped" or "unreadable" before the channel acted,
+        // "carried out" when it acted and the answer was lost
+        QTest::addColumn<QString>("how");
+        for (const QString &type : {u"CANCEL"_s, u"ACCEPT"_s}) {
+            for (const QString &how : {u"no answer"_s, u"dropped"_s, u"unreadable"_s, u"carried out"_s})
+                QTest::addRow("%s, %s", qPrintable(type), qPrintable(how)) << type << how;
+        }
     }
 
     void channelPostThatMayHaveArrivedIsToldSo()
     {
         QFETCH(QString, type);
-        QFETCH(bool, dropped);
+        QFETCH(QString, how);
         addPrinters({printer(1, true, {1, 2}), printer(2, false, {})});
         TablesApiScreen *screen = openChannelOrder();
         const QString path = u"/auth/vizeri-order-action"_s;
@@ -1121,7 +1213,13 @@ private slots:
         const qsizetype loads = received(listPath).size();
         // On the host the terminal talks to now, for the first post only.
         standin::StandinServer &host = ServerUrl::useBalancer() ? _f->hosts->balancer() : _f->hosts->direct();
-        host.setFault(path, (dropped ? standin::Fault::drop() : standin::Fault::timeout()).once());
+        host.setFault(path,
+            (how == u"carried out"_s      ? standin::Fault::lostAnswer()
+                    : how == u"dropped"_s ? standin::Fault::drop()
+                    : how == u"unreadable"_s
+                    ? standin::Fault::answer(200, R"({"actions":[)", "application/json")
+                    : standin::Fault::timeout())
+                .once());
         const bool accept = type == u"ACCEPT"_s;
         const auto send = [screen, accept] {
             screen->externalActions()->buttons().at(accept ? 0 : 1)->click();
@@ -1146,6 +1244,19 @@ private slots:
         QTRY_COMPARE(received(path).size(), 1);
         Network::setTimeoutSecond(std::chrono::seconds(1));
 
+        if (how == u"carried out"_s) {
+            // The read shows the channel took it: done as its answer would
+            // have done it, once, with nothing to tell.
+            if (accept) {
+                QTRY_COMPARE(queue().queue().size(), 1);
+                queue().queue().first()->callback();
+            }
+            QTRY_VERIFY(!isOpen(screen));
+            QCOMPARE(received(listPath).size(), loads + 1);
+            QCOMPARE(received(path).size(), 1);
+            QVERIFY(!MessageDialogProbe::isShown());
+            return;
+        }
         QTRY_VERIFY(MessageDialogProbe::isShown());
         QVERIFY(MessageDialogProbe::texts().contains(
             u"The channel did not confirm the action; it may have taken it. The buttons show what it allows now"_s));

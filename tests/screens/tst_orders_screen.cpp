@@ -4,6 +4,7 @@
 // the new-order control.
 #include "db/db.h"
 #include "l10n/app_localizations.h"
+#include "message_dialog_probe.h"
 #include "models/helpers/json.h"
 #include "models/helpers/uuid_gen.h"
 #include "models/pos_delivery_config.h"
@@ -73,6 +74,8 @@ class FakeSteps final : public OrderSteps
 public:
     QStringList calls;
     bool handOver = true;
+    // The hand-over got no readable answer: it may have happened.
+    bool unconfirmed = false;
     QString refusal;
 
     QCoro::Task<> deliverOrder(std::optional<PosUser> courier, QString orderId) override
@@ -99,6 +102,11 @@ public:
         calls << u"external "_s + orderId;
         if (!refusal.isEmpty())
             throw HandledException(refusal);
+        if (unconfirmed) {
+            NetworkException lost(502, u"gateway"_s, u"gateway"_s);
+            lost.mayHaveArrived = true;
+            throw lost;
+        }
         co_return handOver;
     }
 };
@@ -869,14 +877,17 @@ private slots:
     {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("told");
-        QTest::newRow("handed over") << QString() << QString();
-        QTest::newRow("refused") << u"order_locked"_s << u"Order is locked"_s;
+        QTest::addColumn<bool>("unconfirmed");
+        QTest::newRow("handed over") << QString() << QString() << false;
+        QTest::newRow("refused") << u"order_locked"_s << u"Order is locked"_s << false;
+        QTest::newRow("no readable answer") << QString() << QString() << true;
     }
 
     void aHandOverOutlivesItsRow()
     {
         QFETCH(QString, refusal);
         QFETCH(QString, told);
+        QFETCH(bool, unconfirmed);
         signIn();
         PosOrder o = listedOrder(u"o-del"_s, stamp(60));
         o.orderType = 2;
@@ -885,6 +896,7 @@ private slots:
         _nav = std::make_unique<NavigatorFixture>();
         FakeSteps steps;
         steps.refusal = refusal;
+        steps.unconfirmed = unconfirmed;
         QPointer<OrderActionButton> button = new OrderActionButton(*_f->tree, &steps, o, _nav->page());
         button->show();
         QSignalSpy spy(_store, &OrdersProvider::changed);
@@ -900,7 +912,19 @@ private slots:
         }
         QVERIFY(pressed);
         QTRY_COMPARE(steps.calls, QStringList {u"external o-del"_s});
-        if (refusal.isEmpty()) {
+        if (unconfirmed) {
+            // Told that the service may have taken it, until seen; the lists
+            // show the order as the engine kept it.
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QVERIFY(
+                MessageDialogProbe::texts().contains(u"The courier service did not confirm the hand-over; it "
+                                                     u"may have taken the order. The order stays with the "
+                                                     u"external courier"_s));
+            QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
+            QVERIFY(!SnackBar::current(_nav->get()));
+            QTRY_VERIFY(spy.count() >= 2);
+            QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        } else if (refusal.isEmpty()) {
             QTRY_VERIFY(spy.count() >= 2);
         } else {
             QTRY_VERIFY(SnackBar::current(_nav->get()));

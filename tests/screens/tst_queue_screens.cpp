@@ -1,6 +1,7 @@
 // The wait list against the stand-in server: the rows by status, the three
 // actions and their failures, the waiting counter on the injected clock, the
 // invitation and cancel dialogs, and the new-entry form.
+#include "answer_relay.h"
 #include "db/db.h"
 #include "l10n/app_localizations.h"
 #include "message_dialog_probe.h"
@@ -73,6 +74,8 @@ QJsonObject bodyOf(const standin::RecordedRequest &request)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestQueueScreens : public QObject
 {
@@ -416,6 +419,105 @@ private slots:
             QTRY_COMPARE(screen->row(31)->statusBox()->labelText(), u"INVITED"_s);
         else
             QTRY_VERIFY(!screen->row(31));
+    }
+
+    // An answer that is not the server's readable word, after the server
+    // carried the post out (a gateway's 502 or 504, a body that cannot be
+    // read or is cut off, a drop, no answer in time): the list is read
+    // again, the staff are told what it shows, and the post is never sent
+    // a second time: the guest is listed once, invited once, seated or
+    // cancelled once. A refusal the server reads out is still offered again.
+    void postSpoiledAfterTheServerActedIsNeverRepeated_data()
+    {
+        using Relay = AnswerRelay;
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<Relay::Misbehaviour>("how");
+        for (const QString &action : {u"add"_s, u"invite"_s, u"seat"_s, u"cancel"_s}) {
+            for (const Relay::Misbehaviour how : {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold,
+                     Relay::Misbehaviour::badGateway, Relay::Misbehaviour::gatewayTimeout,
+                     Relay::Misbehaviour::unreadable, Relay::Misbehaviour::cut}) {
+                QTest::addRow("%s, %s", qPrintable(action), qPrintable(Relay::name(how))) << action << how;
+            }
+        }
+        QTest::newRow("invite, refused") << u"invite"_s << Relay::Misbehaviour::refused;
+    }
+
+    void postSpoiledAfterTheServerActedIsNeverRepeated()
+    {
+        QFETCH(QString, action);
+        QFETCH(AnswerRelay::Misbehaviour, how);
+        AnswerRelay relay(server().baseUrl());
+        _f->hosts->pointBalancerAt(relay.baseUrl());
+        QueueApiScreen *screen = showScreen();
+        const QString path = u"/api/user-queue/"_s + action;
+        relay.misbehave(path, how);
+        QPointer<QueueForm> form;
+        if (action == u"add"_s) {
+            form = openForm(screen, false);
+            QVERIFY(form);
+            QTest::keyClicks(form->nameInput()->findChild<QLineEdit *>(), u"Mikel"_s);
+            QTest::keyClicks(form->phoneInput()->findChild<QLineEdit *>(), u"600"_s);
+        }
+        // A time-out is fixed as the post leaves: a short one for the one
+        // held past it.
+        if (how == AnswerRelay::Misbehaviour::hold)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        if (action == u"add"_s) {
+            form->saveButton()->click();
+        } else {
+            QueueListItem *row = screen->row(31);
+            QVERIFY(row);
+            if (action == u"invite"_s)
+                row->invite(kTableId);
+            else if (action == u"seat"_s)
+                row->seated();
+            else
+                row->cancel(u"Sorry"_s);
+        }
+        // Passed on, the post has its time-out: the reads that follow get
+        // the usual one.
+        QTRY_VERIFY(relay.passedOn(path) + relay.spoiled(path) >= 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+        QTRY_COMPARE(relay.spoiled(path), 1);
+
+        if (how == AnswerRelay::Misbehaviour::refused) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QVERIFY(MessageDialogProbe::buttons().contains(u"retry"_s));
+            QCOMPARE(received(path).size(), 0);
+            QCOMPARE(screen->row(31)->statusBox()->labelText(), u"NEW"_s);
+            return;
+        }
+        // The list shows what the server did, once.
+        if (action == u"add"_s) {
+            QTRY_COMPARE(rowsNamed(screen, u"Mikel"_s), 1);
+        } else if (action == u"invite"_s) {
+            QTRY_VERIFY(screen->row(31) && screen->row(31)->statusBox()->labelText() == u"INVITED"_s
+                && !screen->row(31)->isBusy());
+            QVERIFY(!screen->row(31)->inviteButton()->isVisible());
+        } else {
+            QTRY_VERIFY(!screen->row(31));
+        }
+        // Told what the read shows, until seen. (A poll that lands while the
+        // post is out may show the seated or cancelled entry gone first: the
+        // list then says it, and its row has nobody left to tell.)
+        const QString told = action == u"add"_s
+            ? u"The server did not confirm the save, but the guest is on the waiting list"_s
+            : u"The server did not confirm the action; it may have taken it. The list shows what the server "
+              u"holds now"_s;
+        if (action == u"add"_s || action == u"invite"_s)
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+        if (MessageDialogProbe::isShown()) {
+            QVERIFY2(MessageDialogProbe::texts().contains(told),
+                qPrintable(MessageDialogProbe::texts().join(u'|')));
+            QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
+            QVERIFY(MessageDialogProbe::press(u"OK"_s));
+            QTRY_VERIFY(!MessageDialogProbe::isShown());
+        }
+        settle();
+        // The server acted once.
+        QCOMPARE(received(path).size(), 1);
+        QCOMPARE(relay.passedOn(path), 1);
     }
 
     void notOkAnswerOffersRetryThatResendsTheSameRequest()

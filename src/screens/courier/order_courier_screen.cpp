@@ -347,6 +347,7 @@ QCoro::Task<> OrderCourierScreen::sendMove(QPointer<OrderCourierScreen> screen, 
     const bool toDelivery = move.status == static_cast<qint64>(OrderStatusKitchen::ready);
     const OrderStatusKitchen next = toDelivery ? OrderStatusKitchen::delivery : OrderStatusKitchen::delivered;
     std::optional<NetworkException> failure;
+    bool mayHaveHappened = false;
     try {
         auto sending = OrderApi::updateOrderStatusCourier(move.restaurantId, move.orderId, next);
         const OrderItemUpdateResponse answer = co_await std::move(sending);
@@ -357,6 +358,34 @@ QCoro::Task<> OrderCourierScreen::sendMove(QPointer<OrderCourierScreen> screen, 
     } catch (const std::exception &e) {
         logd(u"OrderCourierScreen status change failed"_s);
         failure = NetworkFailure::of(e);
+        mayHaveHappened = NetworkFailure::mayHaveArrived(e);
+    }
+    if (failure && mayHaveHappened) {
+        // The server may have moved the order although no readable answer
+        // says so: the order is read again, never sent again blindly. When
+        // the read shows the step taken, the move is finished as its answer
+        // would have finished it; otherwise the courier is told, and the
+        // button offers the step the server holds.
+        if (move.providers)
+            fireAndForget(
+                move.providers->sync().polling()->loadOrdersCourierApi(true), u"OrderCourierScreen list"_s);
+        if (!screen) {
+            NetworkFailure::tellMayHaveHappened(move.host.data(), &NetworkFailure::listReadAgainText);
+            co_return;
+        }
+        auto reading = screen->loadOrderItems();
+        co_await std::move(reading);
+        if (!screen)
+            co_return;
+        screen->_busy = false;
+        const bool taken = screen->_order && screen->_order->item.statusKitchen == enumCode(next);
+        if (taken && next == OrderStatusKitchen::delivered) {
+            if (Navigator *navigator = Navigator::of(screen))
+                navigator->replace(routes::courierFinish);
+        } else if (!taken) {
+            NetworkFailure::tellMayHaveHappened(screen, &NetworkFailure::orderReadAgainText);
+        }
+        co_return;
     }
     if (screen)
         screen->_busy = false;

@@ -8,8 +8,9 @@
 #include "providers/restaurant_provider.h"
 #include "screens/functions/function_item.h"
 #include "screens/login/step_failure.h"
-#include "widget/snack_bar.h"
+#include "screens/network_failure.h"
 #include "widget/follow_language.h"
+#include "widget/snack_bar.h"
 #include "widget/theme.h"
 
 #include <QLabel>
@@ -102,6 +103,26 @@ QCoro::Task<> FunctionsOnline::save(bool enabled)
     } catch (...) {
         failure = std::current_exception();
     }
+    bool mayHaveHappened = false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            mayHaveHappened = NetworkFailure::mayHaveArrived(e);
+        }
+    }
+    if (mayHaveHappened) {
+        // The server may have switched it although no readable answer says
+        // so: the setting is read again, so the tile shows what the server
+        // holds, and the staff are told until they close the message.
+        loge(u"FunctionsOnline _save: the change may have happened"_s);
+        if (!shown)
+            co_return;
+        _busy = false;
+        NetworkFailure::tellMayHaveHappened(this, &FunctionsOnline::unconfirmedText);
+        co_await loadSettings();
+        co_return;
+    }
     if (failure) {
         const QString text = reportStepFailure(u"FunctionsOnline _save"_s, failure, true);
         if (shown) {
@@ -113,6 +134,12 @@ QCoro::Task<> FunctionsOnline::save(bool enabled)
     }
     if (shown)
         co_await loadSettings();
+}
+
+QString FunctionsOnline::unconfirmedText()
+{
+    return tr("The server did not confirm the change; it may have taken it. The button shows what the server "
+              "holds now");
 }
 
 } // namespace quelby

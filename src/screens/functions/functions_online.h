@@ -21,6 +21,8 @@ class FunctionsOnline : public QWidget
 {
     Q_OBJECT
 public:
+    // Told when the switch got no readable answer.
+    static QString unconfirmedText();
     explicit FunctionsOnline(ProviderTree &providers, QWidget *parent = nullptr);
 
     bool isBusy() const { return _busy; }

@@ -198,6 +198,7 @@ QCoro::Task<> OnlineExternalOrderActions::actionRequest(
     }
     const OrderActionRequest request
         = OrderActionRequest::of(target.restaurantId, target.orderId, action, comment, closeReason);
+    bool mayHaveActed = false;
     try {
         auto sending = OrderApi::orderExternalAction(request);
         const OrderExternalActions answer = co_await std::move(sending);
@@ -213,14 +214,8 @@ QCoro::Task<> OnlineExternalOrderActions::actionRequest(
     } catch (const std::exception &e) {
         const auto *network = dynamic_cast<const NetworkException *>(&e);
         if (network && network->mayHaveArrived) {
-            // The server may have passed it on to the channel: the staff are
-            // told so until they close the message, and the row shows what
-            // the channel allows now; the detail stays.
             logd(u"OnlineExternalOrderActions: the action may have reached the channel"_s);
-            tellChannelMayHaveActed(target.row ? static_cast<QWidget *>(target.row) : target.host.data());
-            if (target.row)
-                fireAndForget(
-                    target.row->loadOrderActions(), u"OnlineExternalOrderActions _loadOrderActions"_s);
+            mayHaveActed = true;
         } else if (target.row) {
             // An unreadable answer fails like a refused one: the buttons come back.
             target.row->failed(e);
@@ -228,6 +223,23 @@ QCoro::Task<> OnlineExternalOrderActions::actionRequest(
             notice(target.host, e);
         }
     }
+    if (!mayHaveActed)
+        co_return;
+    // The server may have passed it on to the channel: the row reads what
+    // the channel allows now. When the action is no longer offered, the
+    // channel took it and the host carries it out as the answer would have
+    // made it (prints an accepted order, leaves the detail); otherwise the
+    // staff are told so until they close the message, and the detail stays.
+    if (target.row) {
+        auto reading = target.row->loadOrderActions();
+        co_await std::move(reading);
+        if (target.row && !target.row->_busy && !target.row->_types.contains(action.actionType)) {
+            if (target.onDone)
+                target.onDone(action, target.row->_actions, target.host);
+            co_return;
+        }
+    }
+    tellChannelMayHaveActed(target.row ? static_cast<QWidget *>(target.row) : target.host.data());
 }
 
 void OnlineExternalOrderActions::failed(const std::exception &error)

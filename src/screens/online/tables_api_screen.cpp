@@ -600,12 +600,12 @@ void TablesApiScreen::end()
     refreshActions();
 }
 
-void TablesApiScreen::lostAnswer(bool statusPost)
+void TablesApiScreen::lostAnswer(Post post)
 {
     // Nothing is offered until the server's own state is known: `_busy`
     // stays set until the read.
     _busy = true;
-    _unsure = Unsure {statusPost, orderStatuses()};
+    _unsure = Unsure {post, orderStatuses()};
     refreshActions();
     reread();
 }
@@ -637,14 +637,73 @@ void TablesApiScreen::afterRead()
         _unsure.reset();
         _busy = false;
         // A confirm or cancel the read shows carried out is not offered
-        // again; otherwise the order's state offers what it allows.
-        if (unsure.statusPost && orderStatuses() != unsure.statuses)
+        // again: the screen finishes it as the server's answer would have.
+        // Otherwise the order's state offers what it allows, and the staff
+        // are told that the server may have taken the action.
+        if (unsure.post != Post::save && orderStatuses() != unsure.statuses) {
             _d.actionsEnabled = false;
-        refresh();
+            refresh();
+            if (unsure.post == Post::confirm && carriedOut(Post::confirm, unsure.statuses)) {
+                _busy = true;
+                refreshActions();
+                finishConfirmed();
+                return;
+            }
+            if (unsure.post == Post::cancel && carriedOut(Post::cancel, unsure.statuses)) {
+                closeScreen();
+                return;
+            }
+        } else {
+            refresh();
+        }
         NetworkFailure::tellMayHaveHappened(this, &NetworkFailure::orderReadAgainText);
         return;
     }
     refresh();
+}
+
+bool TablesApiScreen::carriedOut(Post post, const QMap<QString, qint64> &before) const
+{
+    const QMap<QString, qint64> now = orderStatuses();
+    if (now == before)
+        return false;
+    const qint64 removed = enumCode(OrderStatus::removed);
+    for (const qint64 status : now) {
+        // A confirm leaves no order of the table new or removed; a cancel
+        // leaves every one removed (or gone from the table).
+        if (post == Post::confirm && (status == enumCode(OrderStatus::isNew) || status == removed))
+            return false;
+        if (post == Post::cancel && status != removed)
+            return false;
+    }
+    return post == Post::cancel || !now.isEmpty();
+}
+
+void TablesApiScreen::finishConfirmed()
+{
+    // The tickets of the order as the server holds it now: any merge the
+    // confirm made is already in what was read.
+    QPointer<TablesApiScreen> self(this);
+    fireAndForget(
+        [](QPointer<TablesApiScreen> screen) -> QCoro::Task<> {
+            if (screen->_printers.isEmpty()) {
+                auto loading = screen->loadPrinter();
+                co_await std::move(loading);
+                if (!screen)
+                    co_return;
+            }
+            if (screen->_printers.isEmpty()) {
+                screen->closeScreen();
+                co_return;
+            }
+            const bool waits = screen->print({}, [screen] {
+                if (screen)
+                    screen->closeScreen();
+            });
+            if (!waits)
+                screen->closeScreen();
+        }(self),
+        u"TablesApiScreen confirmed after a lost answer"_s);
 }
 
 QMap<QString, qint64> TablesApiScreen::orderStatuses() const
@@ -729,7 +788,7 @@ QCoro::Task<> TablesApiScreen::save()
             co_return;
         loge(u"TablesApiScreen save"_s, e);
         if (NetworkFailure::mayHaveArrived(e)) {
-            lostAnswer(false);
+            lostAnswer(Post::save);
             co_return;
         }
         end();
@@ -783,7 +842,7 @@ QCoro::Task<> TablesApiScreen::confirmRequest()
             co_return;
         loge(u"TablesApiScreen confirmRequest"_s, e);
         if (NetworkFailure::mayHaveArrived(e)) {
-            lostAnswer(true);
+            lostAnswer(Post::confirm);
             co_return;
         }
         end();
@@ -835,7 +894,7 @@ QCoro::Task<> TablesApiScreen::cancelOrder(
             // The server may have removed the order: the screen reads it
             // again; without it, the list the staff return to shows it.
             if (screen)
-                screen->lostAnswer(true);
+                screen->lostAnswer(Post::cancel);
             else
                 NetworkFailure::tellMayHaveHappened(where, &NetworkFailure::listReadAgainText);
             co_return;

@@ -113,11 +113,18 @@ private:
     // tap would confirm (and print the tickets) or cancel a second time.
     bool begin();
     void end();
+    // The post whose answer may have been lost.
+    enum class Post { save, confirm, cancel };
     // A post whose answer was lost may have been carried out: the screen
     // stays busy and reads the order (or table) again; that read decides
-    // what is offered. A confirm or cancel (`statusPost`) took place when
-    // the read finds the orders' statuses changed.
-    void lostAnswer(bool statusPost);
+    // what is offered. A confirm or cancel took place when the read finds
+    // the orders' statuses changed to what it asked; the screen then does
+    // what the server's answer would have made it do (the kitchen tickets
+    // of a confirm, once; the close of a cancel).
+    void lostAnswer(Post post);
+    // Whether the read shows the confirm or cancel carried out.
+    bool carriedOut(Post post, const QMap<QString, qint64> &before) const;
+    void finishConfirmed();
     void reread();
     // After a read: a reread's detail starts from nothing.
     void beforeRead();
@@ -152,7 +159,7 @@ private:
     bool _closing = false;
     struct Unsure
     {
-        bool statusPost = false;
+        Post post = Post::save;
         QMap<QString, qint64> statuses;
     };
     std::optional<Unsure> _unsure;

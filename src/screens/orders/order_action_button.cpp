@@ -11,6 +11,7 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/network_failure.h"
 #include "screens/orders/order_steps.h"
 #include "sync/sync_provider.h"
 #include "widget/assets.h"
@@ -462,6 +463,26 @@ QCoro::Task<> OrderActionButton::sendToExternal(ProviderTree &providers, OrderSt
     } catch (...) {
         error = std::current_exception();
     }
+    // A hand-over without a readable answer may have booked the service's
+    // courier: the engine keeps the order as handed over, and the staff are
+    // told until they close the message; nothing is sent again.
+    bool unconfirmed = false;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            unconfirmed = NetworkFailure::mayHaveArrived(e);
+        }
+    }
+    if (unconfirmed) {
+        loge(u"OrderActionButton _toExternal: the hand-over may have happened"_s);
+        if (button)
+            button->_busy = false;
+        if (QWidget *where = button ? static_cast<QWidget *>(button) : host.data())
+            NetworkFailure::tellMayHaveHappened(where, &OrderActionButton::handOverUnconfirmedText);
+        refreshLists(providers, false);
+        co_return;
+    }
     // The row may have been rebuilt meanwhile: the one on show now, if it
     // is this one, shows the outcome; a failure is told in any case.
     if (button) {
@@ -479,6 +500,13 @@ QCoro::Task<> OrderActionButton::sendToExternal(ProviderTree &providers, OrderSt
         co_return;
     }
     refreshLists(providers, false);
+}
+
+QString OrderActionButton::handOverUnconfirmedText()
+{
+    return tr(
+        "The courier service did not confirm the hand-over; it may have taken the order. The order stays "
+        "with the external courier");
 }
 
 } // namespace quelby

@@ -26,6 +26,8 @@ class OrderActionButton : public QWidget
 {
     Q_OBJECT
 public:
+    // Told when a hand-over got no readable answer.
+    static QString handOverUnconfirmedText();
     enum class Step { none, deliver, delivered, close, pay, channel };
 
     OrderActionButton(
