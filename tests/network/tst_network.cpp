@@ -67,7 +67,6 @@ const QString kServerTrouble
 } // namespace
 
 Q_DECLARE_METATYPE(Trouble)
-Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 Q_DECLARE_METATYPE(quelby::standin::Fault)
 Q_DECLARE_METATYPE(std::optional<quelby::standin::Fault>)
 

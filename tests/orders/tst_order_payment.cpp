@@ -88,7 +88,6 @@ QStringList invoiceTexts(const QString &orderId)
 Q_DECLARE_METATYPE(std::function<void(quelby::OrderProvider &)>)
 Q_DECLARE_METATYPE(quelby::PaymentMethodAmounts)
 Q_DECLARE_METATYPE(quelby::OrderCloseReason)
-Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestOrderPayment : public QObject
 {

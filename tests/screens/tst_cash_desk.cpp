@@ -98,7 +98,6 @@ struct LoginPage : QWidget
 
 } // namespace
 
-Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestCashDesk : public QObject
 {

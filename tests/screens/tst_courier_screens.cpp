@@ -60,7 +60,6 @@ PosOrderItem line(qint64 id, const QString &name, double price, qint64 quantity,
 
 } // namespace
 
-Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestCourierScreens : public QObject
 {

@@ -141,7 +141,6 @@ PrinterSettings printer(qint64 id, bool kitchen, QList<qint64> stations)
 } // namespace
 
 Q_DECLARE_METATYPE(QJsonObject)
-Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestOnlineDetail : public QObject
 {

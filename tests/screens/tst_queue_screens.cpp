@@ -75,7 +75,6 @@ QJsonObject bodyOf(const standin::RecordedRequest &request)
 
 } // namespace
 
-Q_DECLARE_METATYPE(quelby::test::AnswerRelay::Misbehaviour)
 
 class TestQueueScreens : public QObject
 {
