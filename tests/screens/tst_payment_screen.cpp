@@ -493,24 +493,33 @@ private slots:
     {
         QTest::addColumn<double>("serviceCharge");
         QTest::addColumn<QString>("discount"); // percent typed; empty: none
+        QTest::addColumn<QString>("externalSystem"); // an outside channel's order when set
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("10 % off") << 0.0 << u"10"_s
+        QTest::newRow("10 % off") << 0.0 << u"10"_s << QString()
                                   << QStringList {u"Sum: 10.00"_s, u"Discount 1.00"_s, u"Subtotal: 9.00"_s,
                                          u"Total 9.00"_s, u"Received Cash 9.00"_s};
         QTest::newRow("10 % off, service charge")
-            << 10.0 << u"10"_s
-            << QStringList {u"Sum: 10.00"_s, u"Discount 1.10"_s, u"Subtotal: 8.90"_s, u"Total 9.90"_s,
-                   u"Received Cash 9.90"_s};
-        QTest::newRow("no discount") << 0.0 << QString()
+            << 10.0 << u"10"_s << QString()
+            << QStringList {u"Sum: 10.00"_s, u"Discount 1.10"_s, u"Subtotal: 8.90"_s,
+                   u"Service charge, 10.0% 1.00"_s, u"Total 9.90"_s, u"Received Cash 9.90"_s};
+        QTest::newRow("no discount") << 0.0 << QString() << QString()
                                      << QStringList {u"Sum: 10.00"_s, u"Subtotal: 10.00"_s, u"Total 10.00"_s,
                                             u"Received Cash 10.00"_s};
+        // The order's total takes no service charge: neither does its receipt.
+        QTest::newRow("outside channel, service charge")
+            << 10.0 << QString() << u"outside"_s
+            << QStringList {
+                   u"Sum: 10.00"_s, u"Subtotal: 10.00"_s, u"Total 10.00"_s, u"Received Cash 10.00"_s};
     }
     void aPartPaymentsReceiptTotalsWhatItSettles()
     {
         QFETCH(double, serviceCharge);
         QFETCH(QString, discount);
+        QFETCH(QString, externalSystem);
         QFETCH(QStringList, rows);
         start({.specialDiscount = true, .serviceCharge = serviceCharge, .units = true, .quantity = 2}, 10);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET external_system = ? WHERE id = ?"_s, {externalSystem, _orderId}));
         standin::StandinPrinter printer;
         QVERIFY(printer.start());
         PrintQueueControl queue(_t->window->get(), *_t->tree);
@@ -539,7 +548,8 @@ private slots:
         QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
         const QString receipt = standin::renderEscPos(printer.documents().first(), 48);
         QStringList printed;
-        for (const QString &label : {u"Sum"_s, u"Discount"_s, u"Subtotal"_s, u"Total"_s, u"Received"_s})
+        for (const QString &label :
+            {u"Sum"_s, u"Discount"_s, u"Subtotal"_s, u"Service charge"_s, u"Total"_s, u"Received"_s})
             printed += receiptRows(receipt, label);
         QVERIFY2(printed == rows, qPrintable(receipt));
     }
@@ -863,14 +873,14 @@ private slots:
         QTest::addColumn<QString>("changeNote");
         QTest::addColumn<double>("change");
         QTest::addColumn<double>("tips");
-        QTest::newRow("0.10 and 0.20 for 0.30") << 0.30 << qint64(1) << QString() << u"0.10"_s << u"0.20"_s
-                                                << u"0"_s << QString() << 0.0 << 0.0;
+        QTest::newRow("0.10 and 0.20 for 0.30")
+            << 0.30 << qint64(1) << QString() << u"0.10"_s << u"0.20"_s << u"0"_s << QString() << 0.0 << 0.0;
         QTest::newRow("100 for 83.35") << 83.35 << qint64(1) << QString() << u"100"_s << u"0"_s << u"0"_s
                                        << u" (Change 16.65)"_s << 16.65 << 0.0;
         QTest::newRow("tips of 0.15 x 3") << 0.15 << qint64(3) << u"0.90"_s << u"1"_s << u"0"_s << u"0.45"_s
                                           << u" (Change 0.10)"_s << 0.10 << 0.45;
-        QTest::newRow("tips on 0.70 paid 0.10 + 0.20 over") << 0.70 << qint64(1) << u"1"_s << u"0.80"_s
-                                                            << u"0.20"_s << u"0.30"_s << QString() << 0.0 << 0.30;
+        QTest::newRow("tips on 0.70 paid 0.10 + 0.20 over")
+            << 0.70 << qint64(1) << u"1"_s << u"0.80"_s << u"0.20"_s << u"0.30"_s << QString() << 0.0 << 0.30;
     }
     void changeAndTipsAreWholeCents()
     {
