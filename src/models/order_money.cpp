@@ -4,6 +4,9 @@
 #include "models/pos_order.h"
 #include "models/pos_order_item.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quelby {
 
 void OrderMoney::add(const PosOrderItem &line)
@@ -35,6 +38,21 @@ double OrderMoney::listTotal(
 double OrderMoney::serviceChargeOf(double subtotal, double percent)
 {
     return roundDouble(subtotal / 100 * percent);
+}
+
+qint64 OrderMoney::centsOf(double amount)
+{
+    return std::llround(roundDouble(amount) * 100.0);
+}
+
+double OrderMoney::changeOf(double received, double due)
+{
+    return double(std::max<qint64>(0, centsOf(received) - centsOf(due))) / 100.0;
+}
+
+double OrderMoney::tipsOf(double paid, double due)
+{
+    return double(std::max<qint64>(0, centsOf(paid) - centsOf(due))) / 100.0;
 }
 
 void OrderMoney::finish(double serviceChargePercent, double deliveryPrice, double deliveryExclusiveTax)

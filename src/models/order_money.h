@@ -27,6 +27,17 @@ struct OrderMoney
 
     static double serviceChargeOf(double subtotal, double percent);
 
+    // Money a payment hands back: what is received above what is due (0 when
+    // it is not above), worked out in whole cents so that sums of typed
+    // amounts never show a cent off.
+    static double changeOf(double received, double due);
+    // Tips: what is paid above what is due (0 when it is not above), in
+    // whole cents like the change.
+    static double tipsOf(double paid, double due);
+    // An amount in whole cents, halves away from zero as roundDouble takes
+    // them.
+    static qint64 centsOf(double amount);
+
     // The order pays the restaurant's own charges (service charge, delivery
     // tax): it is the restaurant's own, or an outside channel's handed to the
     // outside courier service.

@@ -5,6 +5,7 @@
 #include "helpers/log_helper.h"
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/round_double.h"
+#include "models/order_money.h"
 #include "orders/order_provider.h"
 #include "orders/order_rows.h"
 #include "orders/payment_methods.h"
@@ -51,7 +52,11 @@ QCoro::Task<QString> OrderProvider::partPaymentInvoice(QStringList selection)
         draft.exclusiveTax = roundDouble(draft.exclusiveTax + unit.exclusiveTax);
         draft.invoiceItems.append(invoiceLine(unit, draft.id, unit.index));
     }
-    draft.amount = roundDouble(draft.amount + draft.amount / 100 * RestaurantProvider::serviceCharge());
+    // The service charge the order's total takes: none on an outside
+    // channel's order that does not pay the restaurant's charges.
+    const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;
+    draft.amount = roundDouble(draft.amount
+        + OrderMoney::serviceChargeOf(draft.amount, ownCharges ? RestaurantProvider::serviceCharge() : 0));
     draft.amount = roundDouble(draft.amount - discounts + draft.exclusiveTax);
     OrderBatch batch;
     batch.insert(u"pos_invoice"_s, draft.toJsonDB());
@@ -343,7 +348,11 @@ void OrderProvider::generatePrintTask(
     task->subtotal = subtotal;
     task->discounts = discounts;
     task->discountsPromo = promo;
-    task->serviceCharge = roundDouble(subtotal / 100 * RestaurantProvider::serviceCharge());
+    // The service charge the order's total takes: none on an outside
+    // channel's order that does not pay the restaurant's charges.
+    const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;
+    task->serviceCharge
+        = OrderMoney::serviceChargeOf(subtotal, ownCharges ? RestaurantProvider::serviceCharge() : 0);
     const ReceivedMoney received = ReceivedMoney::of(newInvoices);
     task->tips = received.tips;
     task->taxData = taxes;

@@ -3,6 +3,7 @@
 #include "helpers/exceptions.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/order_money.h"
 #include "models/pos_order_split.h"
 #include "orders/equal_bills.h"
 #include "orders/order_provider.h"
@@ -188,15 +189,18 @@ OrderProvider::Shares OrderProvider::computeShares(
             parts.insert(person, part);
         }
     }
-    const double percent = RestaurantProvider::serviceCharge();
-    unassigned.serviceCharge = roundDouble(unassigned.amount / 100 * percent);
+    // The shares take the service charge the order's total takes: none on
+    // an outside channel's order that does not pay the restaurant's charges.
+    const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;
+    const double percent = ownCharges ? RestaurantProvider::serviceCharge() : 0;
+    unassigned.serviceCharge = OrderMoney::serviceChargeOf(unassigned.amount, percent);
     unassigned.calc();
     if (parts.isEmpty()) {
         out.unassigned = unassigned;
         out.unassigned.status = InvoiceStatus::isNew;
         return out;
     }
-    const double charge = roundDouble(base / 100 * percent);
+    const double charge = OrderMoney::serviceChargeOf(base, percent);
     // The delivery charge is the whole table's: it is shared out like an
     // equal bill.
     const QList<double> deliveryShares
@@ -205,7 +209,7 @@ OrderProvider::Shares OrderProvider::computeShares(
     qsizetype i = 0;
     for (auto it = parts.begin(); it != parts.end(); ++it, ++i) {
         if (i < parts.size() - 1) {
-            it->serviceCharge = roundDouble(it->amount / 100 * percent);
+            it->serviceCharge = OrderMoney::serviceChargeOf(it->amount, percent);
             addRounded(givenCharge, it->serviceCharge);
         } else {
             it->serviceCharge = roundDouble(charge - givenCharge);

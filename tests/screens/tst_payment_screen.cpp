@@ -493,24 +493,33 @@ private slots:
     {
         QTest::addColumn<double>("serviceCharge");
         QTest::addColumn<QString>("discount"); // percent typed; empty: none
+        QTest::addColumn<QString>("externalSystem"); // an outside channel's order when set
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("10 % off") << 0.0 << u"10"_s
+        QTest::newRow("10 % off") << 0.0 << u"10"_s << QString()
                                   << QStringList {u"Sum: 10.00"_s, u"Discount 1.00"_s, u"Subtotal: 9.00"_s,
                                          u"Total 9.00"_s, u"Received Cash 9.00"_s};
         QTest::newRow("10 % off, service charge")
-            << 10.0 << u"10"_s
-            << QStringList {u"Sum: 10.00"_s, u"Discount 1.10"_s, u"Subtotal: 8.90"_s, u"Total 9.90"_s,
-                   u"Received Cash 9.90"_s};
-        QTest::newRow("no discount") << 0.0 << QString()
+            << 10.0 << u"10"_s << QString()
+            << QStringList {u"Sum: 10.00"_s, u"Discount 1.10"_s, u"Subtotal: 8.90"_s,
+                   u"Service charge, 10.0% 1.00"_s, u"Total 9.90"_s, u"Received Cash 9.90"_s};
+        QTest::newRow("no discount") << 0.0 << QString() << QString()
                                      << QStringList {u"Sum: 10.00"_s, u"Subtotal: 10.00"_s, u"Total 10.00"_s,
                                             u"Received Cash 10.00"_s};
+        // The order's total takes no service charge: neither does its receipt.
+        QTest::newRow("outside channel, service charge")
+            << 10.0 << QString() << u"outside"_s
+            << QStringList {
+                   u"Sum: 10.00"_s, u"Subtotal: 10.00"_s, u"Total 10.00"_s, u"Received Cash 10.00"_s};
     }
     void aPartPaymentsReceiptTotalsWhatItSettles()
     {
         QFETCH(double, serviceCharge);
         QFETCH(QString, discount);
+        QFETCH(QString, externalSystem);
         QFETCH(QStringList, rows);
         start({.specialDiscount = true, .serviceCharge = serviceCharge, .units = true, .quantity = 2}, 10);
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET external_system = ? WHERE id = ?"_s, {externalSystem, _orderId}));
         standin::StandinPrinter printer;
         QVERIFY(printer.start());
         PrintQueueControl queue(_t->window->get(), *_t->tree);
@@ -539,7 +548,8 @@ private slots:
         QCOMPARE(_t->engine->order()->status, OrderStatus::isNew);
         const QString receipt = standin::renderEscPos(printer.documents().first(), 48);
         QStringList printed;
-        for (const QString &label : {u"Sum"_s, u"Discount"_s, u"Subtotal"_s, u"Total"_s, u"Received"_s})
+        for (const QString &label :
+            {u"Sum"_s, u"Discount"_s, u"Subtotal"_s, u"Service charge"_s, u"Total"_s, u"Received"_s})
             printed += receiptRows(receipt, label);
         QVERIFY2(printed == rows, qPrintable(receipt));
     }
@@ -850,6 +860,70 @@ private slots:
         QTRY_COMPARE(routeNow(), routes::orders);
     }
 
+    // Change and tips are whole cents, on the screen and in the invoices, for
+    // amounts whose sums doubles do not hold exactly.
+    void changeAndTipsAreWholeCents_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<QString>("total"); // typed; empty leaves it
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("tipsShown");
+        QTest::addColumn<QString>("changeNote");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<double>("tips");
+        QTest::newRow("0.10 and 0.20 for 0.30")
+            << 0.30 << qint64(1) << QString() << u"0.10"_s << u"0.20"_s << u"0"_s << QString() << 0.0 << 0.0;
+        QTest::newRow("100 for 83.35") << 83.35 << qint64(1) << QString() << u"100"_s << u"0"_s << u"0"_s
+                                       << u" (Change 16.65)"_s << 16.65 << 0.0;
+        QTest::newRow("tips of 0.15 x 3") << 0.15 << qint64(3) << u"0.90"_s << u"1"_s << u"0"_s << u"0.45"_s
+                                          << u" (Change 0.10)"_s << 0.10 << 0.45;
+        QTest::newRow("tips on 0.70 paid 0.10 + 0.20 over")
+            << 0.70 << qint64(1) << u"1"_s << u"0.80"_s << u"0.20"_s << u"0.30"_s << QString() << 0.0 << 0.30;
+    }
+    void changeAndTipsAreWholeCents()
+    {
+        QFETCH(double, price);
+        QFETCH(qint64, quantity);
+        QFETCH(QString, total);
+        QFETCH(QString, cash);
+        QFETCH(QString, card);
+        QFETCH(QString, tipsShown);
+        QFETCH(QString, changeNote);
+        QFETCH(double, change);
+        QFETCH(double, tips);
+        start({.quantity = quantity}, price);
+        PaymentForm *form = open()->form();
+        if (!total.isEmpty())
+            form->totalField()->setText(total);
+        form->field(PosPaymentMethod::cash)->setText(cash);
+        form->field(PosPaymentMethod::card)->setText(card);
+        QCOMPARE(form->tipsField()->text(), tipsShown);
+        QCOMPARE(form->input(PosPaymentMethod::cash)->changeNoteLabel()->text(), changeNote);
+        QVERIFY(form->valid());
+        QTest::mouseClick(form->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(_t->engine->order()->status, OrderStatus::paid);
+        if (change > 0) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QVERIFY(MessageDialogProbe::texts().contains(u"Change "_s + QString::number(change, 'f', 2)));
+            QVERIFY(MessageDialogProbe::press(u"OK"_s));
+        }
+        // Exactly the cents: a fuzzy compare would let a binary tail through.
+        qint64 storedChange = 0;
+        qint64 storedTips = 0;
+        for (const Row &invoice : invoices()) {
+            const double c = invoice.value(u"change"_s).toDouble();
+            const double t = invoice.value(u"tips"_s).toDouble();
+            QCOMPARE(c == double(std::llround(c * 100)) / 100, true);
+            QCOMPARE(t == double(std::llround(t * 100)) / 100, true);
+            storedChange += std::llround(c * 100);
+            storedTips += std::llround(t * 100);
+        }
+        QCOMPARE(storedChange, std::llround(change * 100));
+        QCOMPARE(storedTips, std::llround(tips * 100));
+    }
+
     // The types come in the order of their ids, whatever their methods: the
     // first one takes the amount of an order without a method, Pay records
     // it, and the drawer opens only when that type is cash.
@@ -991,22 +1065,26 @@ private slots:
     {
         QTest::addColumn<QString>("cash");
         QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("tipsTyped");
         QTest::addColumn<double>("amount");
         QTest::addColumn<double>("tips");
-        QTest::newRow("all on card") << u"0"_s << u"22"_s << 20.0 << 2.0;
-        QTest::newRow("cash covers the tips") << u"10"_s << u"12"_s << 12.0 << 0.0;
-        QTest::newRow("cash covers part of them") << u"1"_s << u"21"_s << 20.0 << 1.0;
+        QTest::newRow("all on card") << u"0"_s << u"22"_s << u"2"_s << 20.0 << 2.0;
+        QTest::newRow("cash covers the tips") << u"10"_s << u"12"_s << u"2"_s << 12.0 << 0.0;
+        QTest::newRow("cash covers part of them") << u"1"_s << u"21"_s << u"2"_s << 20.0 << 1.0;
+        // 0.30 - 0.10 is 0.19999999999999998 in doubles.
+        QTest::newRow("cents that doubles miss") << u"0.10"_s << u"20.20"_s << u"0.30"_s << 20.0 << 0.2;
     }
     void tipsOnTheCard()
     {
         QFETCH(QString, cash);
         QFETCH(QString, card);
+        QFETCH(QString, tipsTyped);
         QFETCH(double, amount);
         QFETCH(double, tips);
         start({.terminal = true}, 20);
         _t->hosts.balancer().state().cardTerminals().script({u"A"_s});
         PaymentForm *form = open()->form();
-        form->tipsField()->setText(u"2"_s);
+        form->tipsField()->setText(tipsTyped);
         form->field(PosPaymentMethod::cash)->setText(cash);
         form->field(PosPaymentMethod::card)->setText(card);
         QVERIFY(form->valid());
@@ -1015,8 +1093,10 @@ private slots:
         const QJsonObject body = QJsonDocument::fromJson(
             _t->hosts.balancer().requests(u"/auth/dojo-pay/"_s + kCasa).first().body)
                                      .object();
-        QCOMPARE(body.value(u"amount"_s).toDouble(), amount);
-        QCOMPARE(body.value(u"tips"_s).toDouble(), tips);
+        // Exactly the cents: a fuzzy compare would let a binary tail through
+        // to the terminal.
+        QCOMPARE(body.value(u"amount"_s).toDouble() == amount, true);
+        QCOMPARE(body.value(u"tips"_s).toDouble() == tips, true);
         QCOMPARE(body.value(u"terminal_id"_s).toString(), kTerminal);
         QCOMPARE(body.value(u"order_id"_s).toString(), _orderId);
         // Nothing is recorded while the terminal works.

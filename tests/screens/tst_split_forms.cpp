@@ -211,6 +211,46 @@ private slots:
         runTask(_t->tree->restaurant().getRestaurant());
     }
 
+    // Bills by person add up to the order's total: they take the service
+    // charge the total takes, and an outside channel's order takes none.
+    void personBillsTakeTheOrdersServiceCharge_data()
+    {
+        QTest::addColumn<QString>("externalSystem");
+        QTest::addColumn<QList<double>>("charges");
+        QTest::addColumn<QList<double>>("bills");
+        QTest::newRow("own order") << QString() << QList<double> {0.5, 1.2} << QList<double> {5.5, 13.2};
+        QTest::newRow("outside channel") << u"outside"_s << QList<double> {0, 0} << QList<double> {5, 12};
+    }
+    void personBillsTakeTheOrdersServiceCharge()
+    {
+        QFETCH(QString, externalSystem);
+        QFETCH(QList<double>, charges);
+        QFETCH(QList<double>, bills);
+        open({dish(u"Soup"_s, 5), dish(u"Fish"_s, 12)});
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET service_charge = 10"_s));
+        runTask(DB::rawUpdate(
+            u"UPDATE pos_order SET external_system = ? WHERE id = ?"_s, {externalSystem, _orderId}));
+        runTask(_t->tree->restaurant().getRestaurant());
+        runTask(_t->engine->getOrder(_orderId, RestaurantIntegration::menuOrder, true));
+        const QList<PosOrderItem> units = _t->engine->singleOutItems();
+        runTask(_t->engine->splitOrder(2, SplitType::person,
+            {{OrderProvider::unitKey(units.at(0), true), 1},
+                {OrderProvider::unitKey(units.at(1), true), 2}}));
+        QList<double> charged;
+        QList<double> due;
+        qint64 sum = 0;
+        for (const PosOrderPart &part : _t->engine->parts()) {
+            charged.append(part.serviceCharge);
+            due.append(part.due);
+            sum += std::llround(part.due * 100);
+        }
+        QCOMPARE(charged, charges);
+        QCOMPARE(due, bills);
+        QCOMPARE(sum, std::llround(_t->engine->total() * 100));
+        runTask(DB::rawUpdate(u"UPDATE pos_restaurant SET service_charge = 0"_s));
+        runTask(_t->tree->restaurant().getRestaurant());
+    }
+
     void aCountWithABillBelowZeroCannotBeChosen()
     {
         open({dish(u"Menu"_s, 0.06)});

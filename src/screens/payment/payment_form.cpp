@@ -8,6 +8,7 @@
 #include "models/helpers/print_task.h"
 #include "models/helpers/round_double.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/order_money.h"
 #include "orders/order_provider.h"
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
@@ -337,7 +338,7 @@ void PaymentForm::onTotalChanged()
     const double d = calcDiscountAmount();
     const double expected = twoDecimals(_amount - d + valueOf(_tips)).toDouble();
     if (cents(valueOf(_total)) != cents(expected)) {
-        _tips->setText(twoDecimals(std::max(0.0, valueOf(_total) - (_amount - d))));
+        _tips->setText(twoDecimals(OrderMoney::tipsOf(valueOf(_total), _amount - d)));
         checkFilled();
     }
 }
@@ -345,7 +346,7 @@ void PaymentForm::onTotalChanged()
 void PaymentForm::onTipsChanged()
 {
     const double d = calcDiscountAmount();
-    const double expected = twoDecimals(std::max(0.0, valueOf(_total) - (_amount - d))).toDouble();
+    const double expected = OrderMoney::tipsOf(valueOf(_total), _amount - d);
     if (cents(valueOf(_tips)) != cents(expected)) {
         _total->setText(twoDecimals(_amount - d + valueOf(_tips)));
         checkFilled();
@@ -407,16 +408,17 @@ void PaymentForm::onBonusChanged()
 
 double PaymentForm::getRest() const
 {
-    double paid = 0;
+    qint64 paid = 0;
     for (const auto &[method, controller] : _fields)
-        paid += valueOf(controller);
-    return roundDouble(valueOf(_total) - paid);
+        paid += OrderMoney::centsOf(valueOf(controller));
+    return double(OrderMoney::centsOf(valueOf(_total)) - paid) / 100.0;
 }
 
 void PaymentForm::checkValid()
 {
     const double rest = getRest();
-    _change = rest < 0 ? -rest : 0;
+    // What the fields hold together is the total less what is left of it.
+    _change = OrderMoney::changeOf(valueOf(_total) - rest, valueOf(_total));
     // Change comes out of the cash drawer only: an overpayment that cash
     // does not cover is not a payment the till can make.
     const bool changeFromCash = cents(_change) <= cents(valueOf(field(PosPaymentMethod::cash)));
@@ -569,7 +571,7 @@ void PaymentForm::openTerminal(Request request, QString terminal)
 {
     const double cash = request.amounts.value(PosPaymentMethod::cash);
     // Cash covers the tips first.
-    const double tipsOnCard = cash <= 0 ? request.tips : std::max(0.0, request.tips - cash);
+    const double tipsOnCard = cash <= 0 ? request.tips : OrderMoney::tipsOf(request.tips, cash);
     const auto &order = _engine.order();
     const auto &place = _providers.restaurant().restaurant();
     QPointer<PaymentForm> self(this);
