@@ -191,6 +191,15 @@ QCoro::Task<OrderStatus> OrderProvider::payOrder(PaymentMethodAmounts payments,
     if (!dojoInvoice && unresolvedCardAttempt()) {
         auto resolving = resolveCardAttempts(_order->id);
         co_await std::move(resolving);
+        if (unresolvedCardAttempt()) {
+            // The terminal's answer may be being recorded right now (the
+            // dialog that owned the attempt settles it under the engine's
+            // mutex, its row stored before the engine's copy): let that end
+            // before the attempt counts as open.
+            auto settled = _mutex.lock();
+            AsyncMutex::Guard passing = co_await std::move(settled);
+            passing.release();
+        }
         if (unresolvedCardAttempt())
             throw std::runtime_error("card_attempt_open");
         if (!_order || _items.isEmpty())
