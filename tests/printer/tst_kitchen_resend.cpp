@@ -664,7 +664,9 @@ private slots:
         load();
         QCOMPARE(sendOffered({1, 2}).size(), 2);
         waitUntilPrinted();
-        QCOMPARE(_view->messages.size(), 2);
+        // Each printer's outcome reaches the staff when its task ends; on a
+        // busy machine the queue can look idle between the two.
+        QTRY_COMPARE_WITH_TIMEOUT(_view->messages.size(), 2, 20000);
         QVERIFY2(
             _view->messages.first().contains(u"it may have printed"_s), qPrintable(_view->messages.first()));
         QCOMPARE(_view->messages.last(), u"Order # K-63: Unable to connect printer"_s);
