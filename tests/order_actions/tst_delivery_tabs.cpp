@@ -749,21 +749,33 @@ private slots:
     // details panel was rebuilt under the question reaches the service all
     // the same: the order is stored as the outside courier's and a panel
     // built anew shows it so; a failure of the service is told on the page and
-    // leaves the order with its own courier.
+    // leaves the order with its own courier. A hand-over without the
+    // service's readable answer (lost after the service took it, or a
+    // gateway's 502) may have booked its courier: the order stays the
+    // outside courier's, nothing is sent again, and the staff are told so
+    // until they close the message.
     void aHandOverOutlivesTheDetailsPanel_data()
     {
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("outcome"); // accepted, fails, unconfirmed
         QTest::addColumn<bool>("rebuilt");
-        QTest::newRow("accepted, panel rebuilt under the question") << true << true;
-        QTest::newRow("accepted, panel still there") << true << false;
-        QTest::newRow("service fails, panel rebuilt under the question") << false << true;
-        QTest::newRow("service fails, panel still there") << false << false;
+        QTest::addColumn<bool>("gateway"); // unconfirmed by a gateway's 502, not a lost answer
+        QTest::newRow("accepted, panel rebuilt under the question") << u"accepted"_s << true << false;
+        QTest::newRow("accepted, panel still there") << u"accepted"_s << false << false;
+        QTest::newRow("service fails, panel rebuilt under the question") << u"fails"_s << true << false;
+        QTest::newRow("service fails, panel still there") << u"fails"_s << false << false;
+        QTest::newRow("answer lost, panel rebuilt under the question") << u"unconfirmed"_s << true << false;
+        QTest::newRow("answer lost, panel still there") << u"unconfirmed"_s << false << false;
+        QTest::newRow("gateway's 502, panel rebuilt under the question") << u"unconfirmed"_s << true << true;
+        QTest::newRow("gateway's 502, panel still there") << u"unconfirmed"_s << false << true;
     }
 
     void aHandOverOutlivesTheDetailsPanel()
     {
-        QFETCH(bool, accepted);
+        QFETCH(QString, outcome);
         QFETCH(bool, rebuilt);
+        QFETCH(bool, gateway);
+        const bool accepted = outcome == u"accepted"_s;
+        const bool unconfirmed = outcome == u"unconfirmed"_s;
         start({courier(u"ok"_s, CourierType::bicycle)}, true);
         const QString id = open(u"delivery_rate = 'Zone', courier_type = 2, courier_id = 'ok'"_s);
         const QString path = u"/pos/external/delivery"_s;
@@ -773,8 +785,10 @@ private slots:
             co_return QList<QHostAddress> {QHostAddress::LocalHost};
         });
         _t->hosts.balancer().setFault(path,
-            accepted ? standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s}})
-                     : standin::Fault::answer(500, "{}", "application/json"));
+            accepted          ? standin::Fault::jsonAnswer({{u"status"_s, u"ok"_s}})
+                : !unconfirmed ? standin::Fault::answer(500, "{}", "application/json")
+                : gateway      ? standin::Fault::answer(502, "<html>Bad Gateway</html>", "text/html")
+                               : standin::Fault::lostAnswer());
         QPointer<DeliveryDetails> details = show(new DeliveryDetails(*_t->tree, *_t->engine, _t->clock));
         const auto entries = details->courierField()->box()->entries();
         QCOMPARE(entries.last().value.toString(), DeliveryDetails::kExternal);
@@ -793,7 +807,25 @@ private slots:
             = QJsonDocument::fromJson(_t->hosts.balancer().requests(path).first().body).object();
         QCOMPARE(sent.value(u"order"_s).toObject().value(u"id"_s).toString(), id);
         Navigator *page = _t->window->get();
-        if (accepted) {
+        if (unconfirmed) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QCOMPARE(MessageDialogProbe::texts(),
+                QStringList {u"The courier service did not confirm the hand-over; it may have taken the "
+                             u"order. The order stays with the external courier"_s});
+            QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
+            QVERIFY(!SnackBar::current(page));
+            QCOMPARE(orderRow().value(u"courier_type"_s).toLongLong(), enumCode(CourierType::external));
+            QVERIFY(_t->engine->isExternal());
+            if (!rebuilt) {
+                QCOMPARE(details->courierValue(), DeliveryDetails::kExternal);
+                QVERIFY(!details->busy());
+            }
+            settle();
+            // Sent once, whichever front the terminal turned to.
+            QCOMPARE(_t->hosts.balancer().requests(path).size() + _t->hosts.direct().requests(path).size(), 1);
+            QVERIFY(MessageDialogProbe::press(u"OK"_s));
+            QTRY_VERIFY(!MessageDialogProbe::isShown());
+        } else if (accepted) {
             QTRY_COMPARE(orderRow().value(u"courier_type"_s).toLongLong(), enumCode(CourierType::external));
             QCOMPARE(orderRow().value(u"courier_id"_s).toString(), QString());
             QCOMPARE(orderRow().value(u"sync_date"_s).toLongLong(), 0);
@@ -822,7 +854,10 @@ private slots:
 
     // Choosing the outside courier in the cart asks first; "Continue" hands
     // the order over, and when nothing could be sent (no connection) or the
-    // question is declined the order keeps its own courier.
+    // question is declined the order keeps its own courier. A hand-over
+    // without the service's readable answer may have booked its courier:
+    // the order stays the outside courier's and the staff are told so,
+    // on the page when the footer is gone, until they close the message.
     void cartFooterHandsTheOrderToTheOutsideCourier_data()
     {
         QTest::addColumn<QString>("answer");
@@ -831,14 +866,20 @@ private slots:
         QTest::addColumn<QString>("chosenAfter");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<bool>("rebuilt"); // the footer rebuilt under the question
+        QTest::addColumn<bool>("unconfirmed"); // the failure may have reached the service
         QTest::newRow("continue, handed over")
-            << u"Continue"_s << true << 1 << CourierDropdown::kExternal << false << false;
-        QTest::newRow("continue, no connection") << u"Continue"_s << false << 1 << u"ok"_s << false << false;
+            << u"Continue"_s << true << 1 << CourierDropdown::kExternal << false << false << false;
+        QTest::newRow("continue, no connection")
+            << u"Continue"_s << false << 1 << u"ok"_s << false << false << false;
         QTest::newRow("continue, the service fails")
-            << u"Continue"_s << false << 1 << u"ok"_s << true << false;
-        QTest::newRow("cancel") << u"Cancel"_s << true << 0 << u"ok"_s << false << false;
+            << u"Continue"_s << false << 1 << u"ok"_s << true << false << false;
+        QTest::newRow("cancel") << u"Cancel"_s << true << 0 << u"ok"_s << false << false << false;
         QTest::newRow("continue, the footer rebuilt under the question")
-            << u"Continue"_s << true << 1 << QString() << false << true;
+            << u"Continue"_s << true << 1 << QString() << false << true << false;
+        QTest::newRow("continue, the answer lost")
+            << u"Continue"_s << false << 1 << CourierDropdown::kExternal << true << false << true;
+        QTest::newRow("continue, the answer lost, the footer rebuilt under the question")
+            << u"Continue"_s << false << 1 << QString() << true << true << true;
     }
 
     void cartFooterHandsTheOrderToTheOutsideCourier()
@@ -849,14 +890,17 @@ private slots:
         QFETCH(QString, chosenAfter);
         QFETCH(bool, fails);
         QFETCH(bool, rebuilt);
+        QFETCH(bool, unconfirmed);
         start({courier(u"ok"_s, CourierType::bicycle)}, true);
         open(u"delivery_rate = 'Zone', courier_type = 2, courier_id = 'ok', status_kitchen = "_s
             + QString::number(enumCode(OrderStatusKitchen::processing)));
         _handOvers = 0;
         _calls = OrderCalls {};
-        _calls.sendToExternal = [this, sent, fails] {
+        NetworkException failure(500, u"boom"_s, u"server_error"_s);
+        failure.mayHaveArrived = unconfirmed;
+        _calls.sendToExternal = [this, sent, fails, failure] {
             ++_handOvers;
-            return fails ? failWith(NetworkException(500, u"boom"_s, u"server_error"_s)) : answerWith(sent);
+            return fails ? failWith(failure) : answerWith(sent);
         };
         QPointer<CartFooter> footer
             = show(new CartFooter(_t->platform.context, *_t->tree, *_t->engine, _calls));
@@ -891,6 +935,24 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(!DialogGuard::confirm().isSet());
         QTRY_COMPARE(_handOvers, handOvers);
+        if (unconfirmed) {
+            QTRY_VERIFY(MessageDialogProbe::isShown());
+            QCOMPARE(MessageDialogProbe::texts(),
+                QStringList {u"The courier service did not confirm the hand-over; it may have taken the "
+                             u"order. The order stays with the external courier"_s});
+            QCOMPARE(MessageDialogProbe::buttons(), QStringList {u"OK"_s});
+            QVERIFY(!SnackBar::current(_t->window->get()));
+            if (footer) {
+                QVERIFY(!footer->busy());
+                QCOMPARE(footer->selectedCourier(), chosenAfter);
+                QVERIFY(!SnackBar::current(footer));
+            }
+            settle();
+            QCOMPARE(_handOvers, 1);
+            QVERIFY(MessageDialogProbe::press(u"OK"_s));
+            QTRY_VERIFY(!MessageDialogProbe::isShown());
+            return;
+        }
         if (rebuilt)
             return;
         QTRY_VERIFY(!footer->busy());

@@ -5,6 +5,7 @@
 // cancellation whose post fails, a post that may have reached the channel
 // without an answer, and each confirmed action carried out once the panel
 // that offered it is gone, also after another order was opened.
+#include "answer_relay.h"
 #include "db/db.h"
 #include "models/helpers/print_task.h"
 #include "models/pos_station.h"
@@ -686,6 +687,115 @@ private slots:
             QVERIFY(!actions->unsure());
             QTRY_VERIFY(!actions->findChild<QLabel *>(u"externalActionsUnsure"_s));
             QVERIFY(actions->actions().isEmpty());
+        }
+    }
+
+    // An action the channel carried out whose answer did not come back as
+    // its readable word (dropped, held past the time-out, a gateway's 502 or
+    // 504, an unreadable or a cut body): the list read again no longer
+    // offers it, so the order is finished here as the answer would have
+    // finished it, once, and the action is never posted again; a cancelled
+    // order is closed with its reason and the screen leaves for the list,
+    // an accepted one shows the channel's next step. A refusal the channel
+    // reads out changes nothing at the channel and is told.
+    void anActionTheChannelCarriedOutIsFinishedOnce_data()
+    {
+        using Relay = AnswerRelay;
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<Relay::Misbehaviour>("how");
+        for (const QString &type : {u"CANCEL"_s, u"ACCEPT"_s}) {
+            for (const Relay::Misbehaviour how :
+                {Relay::Misbehaviour::drop, Relay::Misbehaviour::hold, Relay::Misbehaviour::badGateway,
+                    Relay::Misbehaviour::gatewayTimeout, Relay::Misbehaviour::unreadable,
+                    Relay::Misbehaviour::cut, Relay::Misbehaviour::refused}) {
+                QTest::addRow("%s, %s", qPrintable(type.toLower()), qPrintable(Relay::name(how)))
+                    << type << how;
+            }
+        }
+    }
+
+    void anActionTheChannelCarriedOutIsFinishedOnce()
+    {
+        QFETCH(QString, type);
+        QFETCH(AnswerRelay::Misbehaviour, how);
+        const bool refused = how == AnswerRelay::Misbehaviour::refused;
+        const bool cancel = type == u"CANCEL"_s;
+        start({}, {kitchenPrinter(3)}, 1, true);
+        runTask(_orders->getOrders(true));
+        StandinHosts &hosts = _t->hosts;
+        AnswerRelay relay(hosts.balancer().baseUrl());
+        hosts.pointBalancerAt(relay.baseUrl());
+        const auto unrelay = qScopeGuard([&hosts] { hosts.pointBalancerAt(hosts.balancer().baseUrl()); });
+        // The channel's own list: two accept offers and a cancel.
+        // The panel goes with the screen when the order is done.
+        QPointer<ExternalOrderActions> actions = panel();
+        QTRY_VERIFY(!actions->busy());
+        QVERIFY(actions->button(type));
+        const qint64 before = storedOrder().value(u"status"_s).toLongLong();
+        const auto acted = [&hosts] {
+            return hosts.balancer().requests(kActionPath).size() + hosts.direct().requests(kActionPath).size();
+        };
+
+        relay.misbehave(kActionPath, how);
+        // A time-out is fixed as the post leaves: a short one for the one
+        // held past it.
+        if (how == AnswerRelay::Misbehaviour::hold)
+            Network::setTimeoutSecond(std::chrono::milliseconds(40));
+        const auto restore = qScopeGuard([] { Network::setTimeoutSecond(std::chrono::seconds(1)); });
+        QTest::mouseClick(actions->button(type), Qt::LeftButton);
+        if (cancel) {
+            QTRY_VERIFY(shownForm<CancelOrderForm>());
+            giveReason(shownForm<CancelOrderForm>());
+        } else {
+            QTRY_VERIFY(shownForm<ActionForm>());
+            auto *form = shownForm<ActionForm>();
+            QTest::mouseClick(form->rows().at(0), Qt::LeftButton);
+            QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(relay.passedOn(kActionPath) + relay.spoiled(kActionPath) >= 1);
+        Network::setTimeoutSecond(std::chrono::seconds(1));
+        QTRY_COMPARE(relay.spoiled(kActionPath), 1);
+
+        if (refused) {
+            // Nothing reached the channel; told as refused, not as unsure.
+            QTRY_VERIFY(!actions->busy());
+            QTRY_VERIFY(SnackBar::current(actions));
+            QVERIFY(!actions->unsure());
+            settle();
+            QCOMPARE(acted(), 0);
+            QCOMPARE(storedOrder().value(u"status"_s).toLongLong(),
+                cancel ? before : enumCode(OrderStatus::processed));
+            QVERIFY(actions->button(type));
+            QVERIFY(routeNow().isEmpty());
+            QVERIFY(listed());
+            return;
+        }
+        if (cancel) {
+            QTRY_COMPARE(routeNow(), routes::orders);
+            QCOMPARE(storedOrder().value(u"status"_s).toLongLong(), enumCode(OrderStatus::removed));
+            QCOMPARE(
+                storedOrder().value(u"close_reason"_s).toLongLong(), enumCode(OrderCloseReason::onTheHouse));
+            QTRY_VERIFY(!listed());
+        } else {
+            QTRY_VERIFY(actions->button(u"IN_PREPARATION"_s));
+            QTRY_VERIFY(!actions->busy());
+            QCOMPARE(storedOrder().value(u"status"_s).toLongLong(), enumCode(OrderStatus::processed));
+            // The kitchen gets its ticket once.
+            QTRY_COMPARE(queue()->queue().size(), 1);
+            QVERIFY(!actions->unsure());
+            QVERIFY(!actions->button(u"ACCEPT"_s));
+            QVERIFY(routeNow().isEmpty());
+        }
+        settle();
+        // Carried out once, and never told as failed or unsure.
+        QCOMPARE(acted(), 1);
+        QCOMPARE(relay.passedOn(kActionPath), 1);
+        QVERIFY(!SnackBar::current(_t->window->get()));
+        if (!cancel) {
+            QVERIFY(!SnackBar::current(actions));
+            for (QLabel *notice : actions->findChildren<QLabel *>(u"externalActionsUnsure"_s))
+                QVERIFY(!notice->isVisibleTo(actions));
+            QCOMPARE(queue()->queue().size(), 1);
         }
     }
 

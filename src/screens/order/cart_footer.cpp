@@ -8,10 +8,12 @@
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
 #include "providers/session_provider.h"
+#include "screens/network_failure.h"
 #include "screens/order/external_order_actions.h"
 #include "screens/order/order_actions.h"
 #include "screens/order/order_failure.h"
 #include "screens/order/print_button.h"
+#include "screens/orders/order_action_button.h"
 #include "sync/sync_provider.h"
 #include "widget/assets.h"
 #include "widget/courier_dropdown.h"
@@ -673,18 +675,49 @@ QCoro::Task<> CartFooter::closeConfirmed(Confirmed target)
         fireAndForget(NavigatorHelper::clearStackAndGo(target.host, routes::orders), u"CartFooter _close"_s);
 }
 
+namespace {
+
+// The hand-over, kept for the footer: whether the order was handed over,
+// and whether that is unconfirmed. One without a readable answer may have
+// booked the service's courier: the engine keeps the order as handed over
+// and it is no failure here; the caller tells the staff so. Takes what it
+// uses by value.
+QCoro::Task<> sendAndNote(
+    std::function<QCoro::Task<bool>()> send, std::shared_ptr<bool> sent, std::shared_ptr<bool> unconfirmed)
+{
+    bool mayHaveHappened = false;
+    try {
+        auto sending = send();
+        *sent = co_await std::move(sending);
+    } catch (const std::exception &e) {
+        if (!NetworkFailure::mayHaveArrived(e))
+            throw;
+        mayHaveHappened = true;
+    }
+    if (mayHaveHappened) {
+        logi(u"CartFooter _sendToExternal: the hand-over may have happened"_s);
+        *sent = true;
+        *unconfirmed = true;
+    }
+}
+
+} // namespace
+
 QCoro::Task<> CartFooter::sendConfirmed(Confirmed target)
 {
     std::function<QCoro::Task<>()> send;
+    auto sent = std::make_shared<bool>(false);
+    auto unconfirmed = std::make_shared<bool>(false);
     if (target.calls.sendToExternal) {
-        send = [sendToExternal = target.calls.sendToExternal]() -> QCoro::Task<> {
-            auto sending = sendToExternal();
-            co_await std::move(sending);
+        send = [sendToExternal = target.calls.sendToExternal, sent, unconfirmed] {
+            return sendAndNote(sendToExternal, sent, unconfirmed);
         };
     }
     QCoro::Task<bool> running = runConfirmed(target, u"_sendToExternal"_s, send);
     if (co_await std::move(running) && target.calls.refreshOrders)
         target.calls.refreshOrders(OrderListRefresh::afterChange);
+    if (*unconfirmed && target.host)
+        NetworkFailure::tellMayHaveHappened(target.host, &OrderActionButton::handOverUnconfirmedText);
 }
 
 void CartFooter::resetCourier()
@@ -693,17 +726,6 @@ void CartFooter::resetCourier()
     _selectedCourier = order ? order->courierId : QString();
     refresh();
 }
-
-namespace {
-
-// Keeps the hand-over's answer for the footer; takes what it uses by value.
-QCoro::Task<> sendAndNote(std::function<QCoro::Task<bool>()> send, std::shared_ptr<bool> sent)
-{
-    auto sending = send();
-    *sent = co_await std::move(sending);
-}
-
-} // namespace
 
 QCoro::Task<> CartFooter::sendToExternal()
 {
@@ -715,13 +737,19 @@ QCoro::Task<> CartFooter::sendToExternal()
         co_return;
     }
     QPointer<CartFooter> self(this);
+    const QPointer<QWidget> host = Navigator::of(this);
     auto sent = std::make_shared<bool>(false);
-    auto running = runAction(
-        u"_sendToExternal"_s, [send = _calls.sendToExternal, sent] { return sendAndNote(send, sent); });
+    auto unconfirmed = std::make_shared<bool>(false);
+    auto running = runAction(u"_sendToExternal"_s,
+        [send = _calls.sendToExternal, sent, unconfirmed] { return sendAndNote(send, sent, unconfirmed); });
     co_await std::move(running);
     // Without a connection nothing was handed over: the order keeps its courier.
     if (self && !*sent)
         resetCourier();
+    if (*unconfirmed) {
+        if (QWidget *where = self ? static_cast<QWidget *>(self) : host.data())
+            NetworkFailure::tellMayHaveHappened(where, &OrderActionButton::handOverUnconfirmedText);
+    }
 }
 
 QCoro::Task<> CartFooter::runAction(QString name, std::function<QCoro::Task<>()> call)

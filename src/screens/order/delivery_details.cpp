@@ -9,7 +9,9 @@
 #include "providers/orders_provider.h"
 #include "providers/provider_tree.h"
 #include "providers/restaurant_provider.h"
+#include "screens/network_failure.h"
 #include "screens/order/order_failure.h"
+#include "screens/orders/order_action_button.h"
 #include "widget/courier_dropdown.h"
 #include "widget/dialogs.h"
 #include "widget/follow_language.h"
@@ -47,8 +49,12 @@ QCoro::Task<> handOverWithoutPanel(
         auto sending = engine->sendToExternal();
         co_await std::move(sending);
     } catch (const NetworkException &e) {
-        logi(u"DeliveryDetails _toExternal NetworkException"_s);
-        failure = AppLocalizations::current().networkError(e.message);
+        logi(u"DeliveryDetails _toExternal NetworkException"_s
+            + (e.mayHaveArrived ? u", may have happened"_s : QString()));
+        if (!e.mayHaveArrived)
+            failure = AppLocalizations::current().networkError(e.message);
+        else if (host)
+            NetworkFailure::tellMayHaveHappened(host, &OrderActionButton::handOverUnconfirmedText);
     } catch (const std::exception &e) {
         failure = OrderFailure::report(u"DeliveryDetails"_s, u"_toExternal"_s, e);
     }
@@ -420,13 +426,23 @@ QCoro::Task<> DeliveryDetails::toExternal(bool confirmed)
         auto sending = _engine.sendToExternal();
         handed = co_await std::move(sending);
     } catch (const NetworkException &e) {
-        logi(u"DeliveryDetails _toExternal NetworkException"_s);
-        if (self) {
-            _busy = false;
-            _externalChosen = false;
+        logi(u"DeliveryDetails _toExternal NetworkException"_s
+            + (e.mayHaveArrived ? u", may have happened"_s : QString()));
+        if (!self)
+            co_return;
+        _busy = false;
+        if (e.mayHaveArrived) {
+            // The service may have booked its courier: the engine keeps the
+            // order as handed over, the staff are told until they close the
+            // message, and nothing is sent again.
+            refreshOrders();
             refresh();
-            SnackBar::open(this, AppLocalizations::current().networkError(e.message));
+            NetworkFailure::tellMayHaveHappened(this, &OrderActionButton::handOverUnconfirmedText);
+            co_return;
         }
+        _externalChosen = false;
+        refresh();
+        SnackBar::open(this, AppLocalizations::current().networkError(e.message));
         co_return;
     } catch (const std::exception &e) {
         if (self) {

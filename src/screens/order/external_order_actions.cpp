@@ -111,21 +111,29 @@ QCoro::Task<> ExternalOrderActions::loadPrinter()
 
 QCoro::Task<> ExternalOrderActions::loadOrderActions()
 {
+    auto reading = readOffers();
+    co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<OrderExternalActions>> ExternalOrderActions::readOffers()
+{
     QPointer<ExternalOrderActions> self(this);
     _loadError = false;
     setBusy(true);
     emit loadChanged();
+    std::optional<OrderExternalActions> read;
     try {
         auto asking = OrderApi::getOrderExternalActions(restaurantIdOf(_providers), _orderId);
         const OrderExternalActions answer = co_await std::move(asking);
         if (!self)
-            co_return;
+            co_return answer;
         _engine.setIsExternalPaid(_orderId, answer.orderPaid);
         take(answer);
+        read = answer;
     } catch (const NetworkException &e) {
         logi(u"ExternalOrderActions _loadOrderActions NetworkException"_s);
         if (!self)
-            co_return;
+            co_return std::nullopt;
         _loadError = true;
         SnackBar::open(this, AppLocalizations::current().networkError(e.message));
     } catch (const std::exception &e) {
@@ -133,11 +141,12 @@ QCoro::Task<> ExternalOrderActions::loadOrderActions()
         // the panel must not spin for good while "Pay" waits on its answer.
         loge(u"ExternalOrderActions _loadOrderActions error"_s, e);
         if (!self)
-            co_return;
+            co_return std::nullopt;
         _loadError = true;
     }
     setBusy(false);
     emit loadChanged();
+    co_return read;
 }
 
 void ExternalOrderActions::retryLoad()
@@ -362,13 +371,29 @@ QCoro::Task<ExternalOrderActions::Posted> ExternalOrderActions::actionRequest(
     }
 }
 
+QCoro::Task<std::optional<OrderExternalActions>> ExternalOrderActions::readAgain(Target target)
+{
+    if (target.panel) {
+        // Said on the panel while the list is asked for again.
+        target.panel->_unsure = true;
+        auto reading = target.panel->readOffers();
+        co_return co_await std::move(reading);
+    }
+    try {
+        auto asking = OrderApi::getOrderExternalActions(target.restaurantId, target.orderId);
+        co_return co_await std::move(asking);
+    } catch (const std::exception &) {
+        logi(u"ExternalOrderActions _readAgain failed"_s);
+        co_return std::nullopt;
+    }
+}
+
 void ExternalOrderActions::tellUnsure(const Target &target)
 {
     if (target.panel) {
         ExternalOrderActions *panel = target.panel;
         panel->_unsure = true;
         panel->setBusy(false);
-        fireAndForget(panel->loadOrderActions(), u"ExternalOrderActions _loadOrderActions"_s);
         return;
     }
     // The panel is gone: told on the page until the staff close the message.
@@ -447,7 +472,31 @@ QCoro::Task<> ExternalOrderActions::carryOut(
         // of the panel meanwhile.
         auto posting = actionRequest(target, action, closeReason, comment);
         const Posted posted = co_await std::move(posting);
-        const std::optional<OrderExternalActions> &answer = posted.answer;
+        std::optional<OrderExternalActions> answer = posted.answer;
+        bool unsure = false;
+        if (!answer && posted.mayHaveArrived) {
+            // The channel may have carried the action out: its list, asked
+            // again, tells. No longer offered, the action was taken and is
+            // finished here as its answer would have finished it, once;
+            // still offered (or the list unknown), the staff are told so and
+            // may send it again.
+            auto reading = readAgain(target);
+            std::optional<OrderExternalActions> now = co_await std::move(reading);
+            const bool carried = now
+                && std::none_of(now->actions.cbegin(), now->actions.cend(),
+                    [&type](const OrderAction &offered) { return offered.actionType == type; });
+            logi(u"ExternalOrderActions "_s + step + u": the list read again shows the action "_s
+                + (carried ? u"taken"_s : now ? u"still offered"_s : u"unknown"_s));
+            if (carried) {
+                answer = std::move(now);
+                if (target.panel) {
+                    target.panel->_unsure = false;
+                    target.panel->setBusy(true);
+                }
+            } else {
+                unsure = true;
+            }
+        }
         if (answer) {
             if (target.engine)
                 target.engine->setIsExternalPaid(target.orderId, answer->orderPaid);
@@ -462,7 +511,7 @@ QCoro::Task<> ExternalOrderActions::carryOut(
             if (!answer) {
                 if (target.panel)
                     target.panel->setBusy(false);
-                if (posted.mayHaveArrived)
+                if (unsure)
                     tellUnsure(target);
                 co_return;
             }
@@ -493,7 +542,7 @@ QCoro::Task<> ExternalOrderActions::carryOut(
         }
         if (target.panel)
             target.panel->setBusy(false);
-        if (posted.mayHaveArrived)
+        if (unsure)
             tellUnsure(target);
         if (type == kFinish)
             co_return;

@@ -91,6 +91,9 @@ private:
     Target target();
 
     QCoro::Task<> loadOrderActions();
+    // Asks the channel for its list and shows it; the list, or none when it
+    // could not be had.
+    QCoro::Task<std::optional<OrderExternalActions>> readOffers();
     QCoro::Task<> loadPrinter();
     static void run(Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
     static void options(Target target, const OrderAction &action, const QList<OrderAction> &actions);
@@ -107,8 +110,12 @@ private:
     // channel is told here. Any other failure passes to the caller.
     static QCoro::Task<Posted> actionRequest(
         Target target, OrderAction action, OrderCloseReason closeReason, QString comment);
-    // A post that may have reached the channel: the staff are told so, and
-    // the panel asks the channel what it allows now.
+    // After a post that may have reached the channel: the channel's list
+    // asked again (shown on the panel while it exists), or none when it
+    // could not be had.
+    static QCoro::Task<std::optional<OrderExternalActions>> readAgain(Target target);
+    // A post that may have reached the channel and was not seen carried out:
+    // the staff are told so.
     static void tellUnsure(const Target &target);
     static void refreshLists(const Target &target);
     static QCoro::Task<> printReceipt(Target target);
