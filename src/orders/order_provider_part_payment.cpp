@@ -54,7 +54,7 @@ QCoro::Task<QString> OrderProvider::partPaymentInvoice(QStringList selection)
     }
     // The service charge the order's total takes: none on an outside
     // channel's order that does not pay the restaurant's charges.
-    const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;
+    const bool ownCharges = OrderMoney::ownCharges(*_order);
     draft.amount = roundDouble(draft.amount
         + OrderMoney::serviceChargeOf(draft.amount, ownCharges ? RestaurantProvider::serviceCharge() : 0));
     draft.amount = roundDouble(draft.amount - discounts + draft.exclusiveTax);
@@ -350,7 +350,7 @@ void OrderProvider::generatePrintTask(
     task->discountsPromo = promo;
     // The service charge the order's total takes: none on an outside
     // channel's order that does not pay the restaurant's charges.
-    const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;
+    const bool ownCharges = OrderMoney::ownCharges(*_order);
     task->serviceCharge
         = OrderMoney::serviceChargeOf(subtotal, ownCharges ? RestaurantProvider::serviceCharge() : 0);
     const ReceivedMoney received = ReceivedMoney::of(newInvoices);

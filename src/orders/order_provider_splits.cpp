@@ -191,7 +191,7 @@ OrderProvider::Shares OrderProvider::computeShares(
     }
     // The shares take the service charge the order's total takes: none on
     // an outside channel's order that does not pay the restaurant's charges.
-    const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;
+    const bool ownCharges = OrderMoney::ownCharges(*_order);
     const double percent = ownCharges ? RestaurantProvider::serviceCharge() : 0;
     unassigned.serviceCharge = OrderMoney::serviceChargeOf(unassigned.amount, percent);
     unassigned.calc();

@@ -56,7 +56,7 @@ void OrderProvider::calcTotal()
             addOptions(server);
     }
 
-    const bool ownCharges = !_isExternal || _order->courierType == CourierType::external;
+    const bool ownCharges = OrderMoney::ownCharges(*_order);
     if (_order->orderType == 2 && _order->deliveryPrice > 0 && _deliveryConfig && _deliveryConfig->taxData
         && ownCharges) {
         const PosTaxData &tax = *_deliveryConfig->taxData;

@@ -45,11 +45,6 @@ bool ownCharges(const PosOrder &order)
 
 constexpr qint64 kDelivery = 2;
 
-qint64 cents(double amount)
-{
-    return std::llround(roundDouble(amount) * 100.0);
-}
-
 // What the overpaid order asks again once the invoice is given back, from
 // the order, its lines and its paid invoices as stored now.
 double storedDueAfterRefund(DbConnection &c, const QString &orderId, const QString &invoiceId, double percent)
@@ -553,17 +548,17 @@ double HistoryProvider::dueAfterRefund(
     for (const PosInvoice &other : invoices) {
         if (other.status != InvoiceStatus::paid || other.orderId != order.id)
             continue;
-        received += cents(other.amount);
+        received += OrderMoney::centsOf(other.amount);
         if (other.id != invoiceId)
-            kept += cents(other.amount);
+            kept += OrderMoney::centsOf(other.amount);
     }
     // Only a paid order that was overpaid is opened again, and only when the
     // refund gives back more than its surplus. Any other refund leaves the
     // order as it is (a paid or closed order stays so), the payment shown
     // as cancelled.
-    if (order.status != OrderStatus::paid || received - cents(total) < 1)
+    if (order.status != OrderStatus::paid || received - OrderMoney::centsOf(total) < 1)
         return 0.0;
-    const qint64 due = cents(total) - kept;
+    const qint64 due = OrderMoney::centsOf(total) - kept;
     return due >= 1 ? double(due) / 100.0 : 0.0;
 }
 

@@ -7,6 +7,7 @@
 #include "models/helpers/json.h"
 #include "models/helpers/restaurant_rows.h"
 #include "models/helpers/uuid_gen.h"
+#include "models/order_money.h"
 #include "stores/kitchen_ticket_journal.h"
 #include "sync/sync_marks.h"
 
@@ -1449,9 +1450,11 @@ std::optional<OrderStatus> takeOthersColumns(DbConnection &db, const QString &ri
     return std::nullopt;
 }
 
-qint64 cents(double amount)
+// What a line asks for, in cents.
+qint64 owedCents(const PosOrderItem &line)
 {
-    return qRound64(amount * 100.0);
+    return OrderMoney::centsOf(line.price * double(line.quantity)) - OrderMoney::centsOf(line.discount)
+        - OrderMoney::centsOf(line.discountPromo);
 }
 
 // What decides whether a paid or closed order opens again: the lines that
@@ -1470,13 +1473,12 @@ MoneyState moneyState(DbConnection &db, const QString &rid, const QString &order
         if (!owes(line))
             continue;
         state.owing.insert(lineKey(line));
-        state.owingCents
-            += cents(line.price * double(line.quantity)) - cents(line.discount) - cents(line.discountPromo);
+        state.owingCents += owedCents(line);
     }
     for (const Row &row : db.rawQuery(restaurant_rows::bind({orderId, enumCode(InvoiceStatus::paid)}, rid),
              u"SELECT amount FROM pos_invoice WHERE "_s
                  + restaurant_rows::within(u"order_id = ? AND status = ?"_s)))
-        state.paidCents += cents(row.value(u"amount"_s).toDouble());
+        state.paidCents += OrderMoney::centsOf(row.value(u"amount"_s).toDouble());
     return state;
 }
 
@@ -1494,8 +1496,7 @@ void keepOwnOpen(
             if (!owes(line))
                 continue;
             owingThere.insert(lineKey(line));
-            owingThereCents += cents(line.price * double(line.quantity)) - cents(line.discount)
-                - cents(line.discountPromo);
+            owingThereCents += owedCents(line);
         }
         const MoneyState here = moneyState(db, rid, it.key());
         bool moreOwed = here.owingCents > owingThereCents;
